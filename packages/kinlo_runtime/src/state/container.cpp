@@ -1,0 +1,244 @@
+#include "state/container.h"
+
+#include <algorithm>
+
+namespace kinlo {
+
+Listener::~Listener() {
+    if (source) source->removeListener(this);
+}
+
+NodeBase::NodeBase(Container& container, UnitId id) : _container(container), _id(std::move(id)) {}
+
+NodeBase::~NodeBase() {
+    for (Listener* listener : _listeners)
+        if (listener) listener->source = nullptr;
+}
+
+void NodeBase::addListener(Listener* listener) {
+    listener->source = this;
+    listener->indexInSource = _listeners.size();
+    _listeners.push_back(listener);
+    ++_liveListeners;
+}
+
+void NodeBase::removeListener(Listener* listener) {
+    _listeners[listener->indexInSource] = nullptr;
+    listener->source = nullptr;
+    --_liveListeners;
+    // Tombstones keep the notification order stable; compact once they are the majority.
+    if (_liveListeners * 2 < _listeners.size()) {
+        std::size_t next = 0;
+        for (Listener* l : _listeners) {
+            if (!l) continue;
+            l->indexInSource = next;
+            _listeners[next++] = l;
+        }
+        _listeners.resize(next);
+    }
+    if (_liveListeners == 0) _container.scheduleDisposeCheck(*this);
+}
+
+void NodeBase::ensureBuilt() {
+    if (_built) return;
+    _built = true;
+    beginBuild();
+    build(false, true);
+    endBuild();
+}
+
+void NodeBase::rebuild(bool isRefresh) {
+    if (_disposed) return;
+    if (!_built) {
+        ensureBuilt();
+        return;
+    }
+    beginBuild();
+    build(isRefresh, false);
+    endBuild();
+}
+
+void NodeBase::beginBuild() {
+    ++_generation;
+    runDisposeCallbacks();
+    _previousEdges = std::move(_edges);
+    _edges.clear();
+    _edgeCursor = 0;
+    _building = true;
+    _container.buildStarted();
+}
+
+void NodeBase::endBuild() {
+    _building = false;
+    // Edges the new build did not take again are dropped now; their sources may be discarded
+    // at the end of the turn if nothing else watches them.
+    _previousEdges.clear();
+    _container.buildEnded();
+}
+
+void NodeBase::addEdge(std::unique_ptr<Listener> edge) { _edges.push_back(std::move(edge)); }
+
+Listener* NodeBase::reusableEdge(NodeBase* source, bool selected) {
+    auto matches = [&](const std::unique_ptr<Listener>& e) {
+        auto* watch = dynamic_cast<detail::WatchEdge*>(e.get());
+        return watch && e->source == source && static_cast<bool>(watch->selectionChanged) == selected;
+    };
+    if (!selected) {
+        for (auto& e : _edges)
+            if (matches(e)) return e.get();
+    }
+    // Builds usually watch in the same order as last time: try the next previous edge first.
+    for (std::size_t n = 0; n < _previousEdges.size(); ++n) {
+        std::size_t i = (_edgeCursor + n) % _previousEdges.size();
+        auto& e = _previousEdges[i];
+        if (e && matches(e)) {
+            Listener* reused = e.get();
+            _edges.push_back(std::move(e));
+            _edgeCursor = i + 1;
+            return reused;
+        }
+    }
+    return nullptr;
+}
+
+void NodeBase::changed() { _container.markChanged(*this); }
+
+void NodeBase::runDisposeCallbacks() {
+    auto callbacks = std::move(_disposeCallbacks);
+    _disposeCallbacks.clear();
+    for (auto& fn : callbacks) fn();
+}
+
+void NodeBase::dispose() {
+    if (_disposed) return;
+    auto keep = shared_from_this();
+    _disposed = true;
+    ++_generation;
+    runDisposeCallbacks();
+    _edges.clear();
+    _previousEdges.clear();
+    _container.forget(*this);
+}
+
+Container::Container(Scheduler& scheduler) : _scheduler(scheduler) {}
+
+Container::~Container() {
+    _tearingDown = true;
+    *_alive = false;
+    for (auto& [id, node] : _nodes) {
+        node->_disposed = true;
+        node->runDisposeCallbacks();
+        for (Listener* l : node->_listeners)
+            if (l) l->source = nullptr;
+        node->_listeners.clear();
+    }
+    for (auto& [id, node] : _nodes) {
+        for (auto& e : node->_edges) e->source = nullptr;
+    }
+    _nodes.clear();
+}
+
+NodeBase& Container::obtain(const UnitId& id) {
+    auto it = _nodes.find(id);
+    if (it == _nodes.end()) {
+        if (_tearingDown) throw StateError("a unit was read while the container was being destroyed");
+        auto node = id.def->createNode(*this, id);
+        it = _nodes.emplace(id, std::move(node)).first;
+    }
+    NodeBase& node = *it->second;
+    node.ensureBuilt();
+    return node;
+}
+
+void Container::markChanged(NodeBase& node) {
+    // Listeners added while we walk (none should be) are not told about this change.
+    const std::size_t count = node._listeners.size();
+    for (std::size_t i = 0; i < count && i < node._listeners.size(); ++i) {
+        if (Listener* l = node._listeners[i]) l->sourceChanged();
+    }
+    if (_activeBuilds == 0) flush();
+}
+
+void Container::enqueueRebuild(NodeBase& node) {
+    if (node.queued || node.disposed()) return;
+    node.queued = true;
+    const auto depth = static_cast<std::size_t>(node.depth());
+    if (_dirtyByDepth.size() <= depth) _dirtyByDepth.resize(depth + 1);
+    _dirtyByDepth[depth].push_back(&node);
+    ++_dirtyCount;
+}
+
+void Container::enqueueCallback(std::function<void()> callback) { _callbacks.push_back(std::move(callback)); }
+
+void Container::buildEnded() {
+    if (--_activeBuilds == 0 && !_flushing && (_dirtyCount > 0 || !_callbacks.empty())) flush();
+}
+
+void Container::flush() {
+    if (_flushing || _activeBuilds > 0) return;
+    _flushing = true;
+    try {
+        for (;;) {
+            // Recompute every dirty unit, lowest first, before any outside callback runs, so
+            // that watchers never see a half-updated graph.
+            while (_dirtyCount > 0) {
+                auto bucket = std::find_if(_dirtyByDepth.begin(), _dirtyByDepth.end(),
+                                           [](const auto& b) { return !b.empty(); });
+                auto nodes = std::move(*bucket);
+                bucket->clear();
+                _dirtyCount -= nodes.size();
+                for (NodeBase* n : nodes) {
+                    // A node rebuilt earlier in this pass may have disposed `n`: check by identity.
+                    if (!n->queued) continue;
+                    n->queued = false;
+                    if (!n->disposed()) n->rebuild(false);
+                }
+            }
+            if (_callbacks.empty()) break;
+            auto callbacks = std::move(_callbacks);
+            _callbacks.clear();
+            for (auto& cb : callbacks) cb();
+        }
+    } catch (...) {
+        _flushing = false;
+        throw;
+    }
+    _flushing = false;
+    _graveyard.clear();
+}
+
+void Container::scheduleDisposeCheck(NodeBase& node) {
+    if (_tearingDown || node.keepAlive() || node.disposed() || node.listenerCount() > 0 || node.disposeCheckPending)
+        return;
+    node.disposeCheckPending = true;
+    // Discard at the end of this turn, not now: a page replaced by one that watches the same
+    // unit keeps it.
+    _scheduler.post([alive = std::weak_ptr<bool>(_alive), weak = node.weak_from_this()] {
+        if (alive.expired()) return;
+        auto n = weak.lock();
+        if (!n) return;
+        n->disposeCheckPending = false;
+        if (n->listenerCount() == 0 && !n->disposed()) n->dispose();
+    });
+}
+
+void Container::forget(NodeBase& node) {
+    if (node.queued) {
+        node.queued = false;
+        // Leave the stale pointer out of the dirty buckets.
+        for (auto& bucket : _dirtyByDepth) {
+            auto it = std::find(bucket.begin(), bucket.end(), &node);
+            if (it != bucket.end()) {
+                bucket.erase(it);
+                --_dirtyCount;
+            }
+        }
+    }
+    auto it = _nodes.find(node.id());
+    if (it == _nodes.end()) return;
+    // During a flush, pointers to this node may still sit in a pass being walked.
+    if (_flushing) _graveyard.push_back(std::move(it->second));
+    _nodes.erase(it);
+}
+
+}  // namespace kinlo

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "manual_scheduler.h"
+#include "state/container.h"
+
+namespace kinlo {
+namespace {
+
+struct Pair {
+    int a = 0;
+    int b = 0;
+    bool operator==(const Pair&) const = default;
+};
+
+class PairNotifier final : public Notifier<Pair> {
+public:
+    Pair build(Ref) override { return {}; }
+    void setA(int a) { setState({a, state().b}); }
+    void setB(int b) { setState({state().a, b}); }
+};
+
+// Counts builds of every unit below; reset per test.
+struct Counts {
+    int selectedA = 0;
+    int whole = 0;
+    int keyed = 0;
+    int loads = 0;
+    int disposed = 0;
+};
+Counts counts;
+
+NotifierProvider<PairNotifier> pairProvider("pairProvider", Lifetime::keepAlive);
+
+Provider<int> selectedAProvider("selectedAProvider", Lifetime::autoDispose, [](Ref ref) {
+    ++counts.selectedA;
+    ref.onDispose([] { ++counts.disposed; });
+    return ref.watch(UnitHandle<Pair>(pairProvider), [](const Pair& p) { return p.a; }) * 10;
+});
+
+Provider<int> wholeProvider("wholeProvider", Lifetime::autoDispose, [](Ref ref) {
+    ++counts.whole;
+    return ref.watch(UnitHandle<Pair>(pairProvider)).b;
+});
+
+ProviderFamily<std::string, int> keyedProvider("keyedProvider", Lifetime::autoDispose, [](Ref, const int& key) {
+    ++counts.keyed;
+    return "item " + std::to_string(key);
+});
+
+// An asynchronous unit whose loads complete after a delay on the scheduler; it fails when b is odd.
+FutureProvider<int> loadProvider("loadProvider", Lifetime::autoDispose, [](Ref ref) -> Task<int> {
+    ++counts.loads;
+    const int b = ref.watch(UnitHandle<Pair>(pairProvider), [](const Pair& p) { return p.b; });
+    co_await delay(ref.scheduler(), Milliseconds(100));
+    if (b % 2 == 1) throw std::runtime_error("odd");
+    co_return b + counts.loads * 1000;
+});
+
+class ContainerTest : public ::testing::Test {
+public:
+    void SetUp() override { counts = {}; }
+    // Let suspended loads finish so their frames are released.
+    void TearDown() override { scheduler.advance(Milliseconds(60'000)); }
+    PairNotifier& pair() { return container.read(pairProvider.notifier()); }
+
+    ManualScheduler scheduler;
+    Container container{scheduler};
+};
+
+struct Scenario {
+    const char* name;
+    void (*run)(ContainerTest& t, Container& c, ManualScheduler& s);
+};
+
+class ContainerScenario : public ContainerTest, public ::testing::WithParamInterface<Scenario> {};
+
+const Scenario scenarios[] = {
+    {"recomputes on a selected change only",
+     [](ContainerTest& t, Container& c, ManualScheduler&) {
+         int seen = 0;
+         auto sub = c.listen<int>(selectedAProvider, [&](const int& v) { seen = v; });
+         EXPECT_EQ(counts.selectedA, 1);
+         t.pair().setB(5);  // not selected
+         EXPECT_EQ(counts.selectedA, 1);
+         EXPECT_EQ(seen, 0);
+         t.pair().setA(3);
+         EXPECT_EQ(counts.selectedA, 2);
+         EXPECT_EQ(seen, 30);
+     }},
+    {"a whole watch rebuilds at every notifier state, equal or not",
+     [](ContainerTest& t, Container& c, ManualScheduler&) {
+         int calls = 0;
+         auto sub = c.listen<int>(wholeProvider, [&](const int&) { ++calls; });
+         t.pair().setA(0);
+         t.pair().setA(0);
+         EXPECT_EQ(counts.whole, 3);
+         EXPECT_EQ(calls, 0) << "an equal derived value stops propagation";
+     }},
+    {"discards a unit when its last watcher goes, at the end of the turn",
+     [](ContainerTest&, Container& c, ManualScheduler& s) {
+         {
+             auto sub = c.listen<int>(selectedAProvider, [](const int&) {});
+         }
+         EXPECT_TRUE(c.exists<int>(selectedAProvider));
+         s.runPending();
+         EXPECT_FALSE(c.exists<int>(selectedAProvider));
+         EXPECT_EQ(counts.disposed, 1);
+     }},
+    {"survives a watcher replaced by another within the turn",
+     [](ContainerTest&, Container& c, ManualScheduler& s) {
+         auto first = c.listen<int>(selectedAProvider, [](const int&) {});
+         first = c.listen<int>(selectedAProvider, [](const int&) {});
+         s.runPending();
+         EXPECT_TRUE(c.exists<int>(selectedAProvider));
+         EXPECT_EQ(counts.selectedA, 1);
+         EXPECT_EQ(counts.disposed, 0);
+     }},
+    {"a read without watchers is discarded after the turn",
+     [](ContainerTest&, Container& c, ManualScheduler& s) {
+         EXPECT_EQ(c.read<int>(selectedAProvider), 0);
+         s.runPending();
+         EXPECT_FALSE(c.exists<int>(selectedAProvider));
+     }},
+    {"families share one unit per equal key",
+     [](ContainerTest&, Container& c, ManualScheduler&) {
+         auto a = c.listen<std::string>(keyedProvider(7), [](const std::string&) {});
+         auto b = c.listen<std::string>(keyedProvider(7), [](const std::string&) {});
+         auto d = c.listen<std::string>(keyedProvider(8), [](const std::string&) {});
+         EXPECT_EQ(counts.keyed, 2);
+         EXPECT_EQ(c.read<std::string>(keyedProvider(8)), "item 8");
+     }},
+    {"loads, then holds data",
+     [](ContainerTest&, Container& c, ManualScheduler& s) {
+         auto sub = c.listen<AsyncValue<int>>(loadProvider, [](const AsyncValue<int>&) {});
+         EXPECT_TRUE(c.read<AsyncValue<int>>(loadProvider).isLoading());
+         s.advance(Milliseconds(100));
+         auto v = c.read<AsyncValue<int>>(loadProvider);
+         ASSERT_EQ(v.kind(), AsyncValue<int>::Kind::data);
+         EXPECT_EQ(v.value(), 1000);
+     }},
+    {"invalidate while loading drops the first load's result",
+     [](ContainerTest&, Container& c, ManualScheduler& s) {
+         std::vector<int> values;
+         auto sub = c.listen<AsyncValue<int>>(loadProvider, [&](const AsyncValue<int>& v) {
+             if (v.kind() == AsyncValue<int>::Kind::data) values.push_back(v.value());
+         });
+         s.advance(Milliseconds(50));
+         c.invalidate<AsyncValue<int>>(loadProvider);
+         s.advance(Milliseconds(200));
+         EXPECT_EQ(values, std::vector<int>{2000});
+     }},
+    {"a refresh keeps showing data, a reload shows loading",
+     [](ContainerTest& t, Container& c, ManualScheduler& s) {
+         auto sub = c.listen<AsyncValue<int>>(loadProvider, [](const AsyncValue<int>&) {});
+         s.advance(Milliseconds(100));
+         c.invalidate<AsyncValue<int>>(loadProvider);
+         auto refreshing = c.read<AsyncValue<int>>(loadProvider);
+         EXPECT_TRUE(refreshing.isLoading());
+         EXPECT_TRUE(refreshing.isRefreshing());
+         EXPECT_EQ(refreshing.when([](int v) { return v; }, [](auto) { return -1; }, [] { return -2; }), 1000);
+         s.advance(Milliseconds(100));
+         t.pair().setB(2);
+         auto reloading = c.read<AsyncValue<int>>(loadProvider);
+         EXPECT_TRUE(reloading.isReloading());
+         EXPECT_TRUE(reloading.hasValue());
+         EXPECT_EQ(reloading.when([](int v) { return v; }, [](auto) { return -1; }, [] { return -2; }), -2);
+     }},
+    {"an error keeps the previous data",
+     [](ContainerTest& t, Container& c, ManualScheduler& s) {
+         auto sub = c.listen<AsyncValue<int>>(loadProvider, [](const AsyncValue<int>&) {});
+         s.advance(Milliseconds(100));
+         t.pair().setB(1);
+         s.advance(Milliseconds(100));
+         auto v = c.read<AsyncValue<int>>(loadProvider);
+         ASSERT_TRUE(v.hasError());
+         EXPECT_EQ(v.value(), 1000);
+     }},
+    {"a disposed unit's pending load never writes its result",
+     [](ContainerTest&, Container& c, ManualScheduler& s) {
+         {
+             auto sub = c.listen<AsyncValue<int>>(loadProvider, [](const AsyncValue<int>&) {});
+         }
+         s.runPending();
+         EXPECT_FALSE(c.exists<AsyncValue<int>>(loadProvider));
+         s.advance(Milliseconds(200));
+         EXPECT_FALSE(c.exists<AsyncValue<int>>(loadProvider));
+         EXPECT_EQ(counts.loads, 1);
+     }},
+    {"exists asks without creating",
+     [](ContainerTest&, Container& c, ManualScheduler&) {
+         EXPECT_FALSE(c.exists<int>(wholeProvider));
+         EXPECT_FALSE(c.exists<int>(wholeProvider));
+         EXPECT_EQ(counts.whole, 0);
+     }},
+    {"a notifier keeps its own fields when it rebuilds",
+     [](ContainerTest& t, Container& c, ManualScheduler&) {
+         PairNotifier& before = t.pair();
+         c.invalidate<Pair>(pairProvider);
+         EXPECT_EQ(&before, &t.pair());
+     }},
+};
+
+TEST_P(ContainerScenario, Runs) { GetParam().run(*this, container, scheduler); }
+
+INSTANTIATE_TEST_SUITE_P(State, ContainerScenario, ::testing::ValuesIn(scenarios),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+// A diamond: both sides recompute before the bottom does, so the bottom never sees a mix.
+Provider<int> leftProvider("leftProvider", Lifetime::autoDispose,
+                           [](Ref ref) { return ref.watch(UnitHandle<Pair>(pairProvider)).a + 1; });
+Provider<int> rightProvider("rightProvider", Lifetime::autoDispose,
+                            [](Ref ref) { return ref.watch(UnitHandle<Pair>(pairProvider)).a * 2; });
+std::vector<std::pair<int, int>> bottomSeen;
+Provider<int> bottomProvider("bottomProvider", Lifetime::autoDispose, [](Ref ref) {
+    const int l = ref.watch<int>(leftProvider);
+    const int r = ref.watch<int>(rightProvider);
+    bottomSeen.emplace_back(l, r);
+    return l + r;
+});
+
+TEST_F(ContainerTest, DiamondRecomputesBottomOnceWithConsistentInputs) {
+    bottomSeen.clear();
+    auto sub = container.listen<int>(bottomProvider, [](const int&) {});
+    pair().setA(5);
+    EXPECT_EQ(bottomSeen, (std::vector<std::pair<int, int>>{{1, 0}, {6, 10}}));
+}
+
+TEST_F(ContainerTest, StaleRefThrowsAfterRebuild) {
+    std::optional<Ref> kept;
+    Provider<int> capture("capture", Lifetime::keepAlive, [&](Ref ref) {
+        kept.emplace(ref);
+        return ref.watch(UnitHandle<Pair>(pairProvider)).a;
+    });
+    container.read<int>(capture);
+    Ref first = *kept;
+    pair().setA(1);
+    EXPECT_FALSE(first.alive());
+    EXPECT_THROW(first.watch(UnitHandle<Pair>(pairProvider)), StateError);
+}
+
+TEST_F(ContainerTest, FailedBuildReachesReaders) {
+    Provider<int> failing("failing", Lifetime::keepAlive, [](Ref) -> int { throw std::runtime_error("boom"); });
+    EXPECT_THROW(container.read<int>(failing), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace kinlo

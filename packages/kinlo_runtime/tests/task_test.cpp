@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "manual_scheduler.h"
+#include "task.h"
+
+namespace kinlo {
+namespace {
+
+// Counts live instances so a test can prove a coroutine frame released what it held.
+struct Tracked {
+    static inline int alive = 0;
+    Tracked() { ++alive; }
+    Tracked(const Tracked&) { ++alive; }
+    ~Tracked() { --alive; }
+};
+
+Task<int> answer() { co_return 42; }
+
+Task<int> sumOfTwo() {
+    const int a = co_await answer();
+    const int b = co_await answer();
+    co_return a + b;
+}
+
+Task<int> failing() {
+    throw std::runtime_error("no");
+    co_return 0;
+}
+
+Task<std::string> catchesInner() {
+    try {
+        co_await failing();
+    } catch (const std::runtime_error& e) {
+        co_return std::string("caught ") + e.what();
+    }
+    co_return "missed";
+}
+
+Task<int> holdsTracked(Tracked t) {
+    (void)t;
+    co_return 1;
+}
+
+Task<int> waitsOn(Scheduler& s, int ms) {
+    co_await delay(s, Milliseconds(ms));
+    co_return ms;
+}
+
+TEST(Task, IsLazyUntilStarted) {
+    bool ran = false;
+    // The lambda must outlive its lazy coroutine, which refers to its captures.
+    auto body = [&]() -> Task<void> {
+        ran = true;
+        co_return;
+    };
+    auto task = body();
+    EXPECT_FALSE(ran);
+    startDetached(std::move(task));
+    EXPECT_TRUE(ran);
+}
+
+TEST(Task, AwaitsNestedTasksAndPropagatesExceptions) {
+    int sum = 0;
+    std::string text;
+    startDetached(sumOfTwo(), [&](Outcome<int> o) { sum = std::get<0>(o.value); });
+    startDetached(catchesInner(), [&](Outcome<std::string> o) { text = std::get<0>(o.value); });
+    EXPECT_EQ(sum, 84);
+    EXPECT_EQ(text, "caught no");
+
+    std::exception_ptr error;
+    startDetached(failing(), [&](Outcome<int> o) { error = o.error(); });
+    EXPECT_THROW(std::rethrow_exception(error), std::runtime_error);
+}
+
+TEST(Task, ReleasesFramesOfFinishedAndUnstartedTasks) {
+    {
+        auto unstarted = holdsTracked(Tracked{});
+        EXPECT_EQ(Tracked::alive, 1);
+    }
+    EXPECT_EQ(Tracked::alive, 0);
+    startDetached(holdsTracked(Tracked{}), [](Outcome<int>) {});
+    EXPECT_EQ(Tracked::alive, 0);
+}
+
+TEST(Task, ResumesOnSchedulerInDeadlineOrder) {
+    ManualScheduler s;
+    std::vector<int> order;
+    startDetached(waitsOn(s, 300), [&](Outcome<int> o) { order.push_back(std::get<0>(o.value)); });
+    startDetached(waitsOn(s, 100), [&](Outcome<int> o) { order.push_back(std::get<0>(o.value)); });
+    s.advance(Milliseconds(99));
+    EXPECT_TRUE(order.empty());
+    s.advance(Milliseconds(1000));
+    EXPECT_EQ(order, (std::vector<int>{100, 300}));
+}
+
+TEST(Task, CallbackBridgeAcceptsSynchronousAndLateAnswersOnce) {
+    Callback<int>::Resolve late;
+    std::vector<int> got;
+    auto awaitOne = [](Callback<int> cb) -> Task<int> { co_return co_await cb; };
+    startDetached(awaitOne(Callback<int>([](auto resolve, auto) { resolve(1); })),
+                  [&](Outcome<int> o) { got.push_back(std::get<0>(o.value)); });
+    startDetached(awaitOne(Callback<int>([&](auto resolve, auto) { late = resolve; })),
+                  [&](Outcome<int> o) { got.push_back(std::get<0>(o.value)); });
+    EXPECT_EQ(got, std::vector<int>{1});
+    late(2);
+    late(3);
+    EXPECT_EQ(got, (std::vector<int>{1, 2}));
+}
+
+}  // namespace
+}  // namespace kinlo
