@@ -29,9 +29,12 @@ public:
 
 // Awaitable pause on a scheduler.
 inline Task<void> delay(Scheduler& scheduler, Milliseconds duration) {
-    co_await Callback<bool>([&scheduler, duration](auto resolve, auto) {
+    // Named, not a temporary inside co_await: GCC 12 destroys such temporaries twice
+    // (https://gcc.gnu.org/bugzilla/show_bug.cgi?id=105406).
+    Callback<bool> elapsed([&scheduler, duration](auto resolve, auto) {
         scheduler.postDelayed(duration, [resolve] { resolve(true); });
     });
+    co_await elapsed;
 }
 
 }  // namespace kinlo

@@ -34,18 +34,18 @@ Counts counts;
 
 NotifierProvider<PairNotifier> pairProvider("pairProvider", Lifetime::keepAlive);
 
-Provider<int> selectedAProvider("selectedAProvider", Lifetime::autoDispose, [](Ref ref) {
+Provider<int> selectedAProvider("selectedAProvider", Lifetime::autoDispose, [](const Ref& ref) {
     ++counts.selectedA;
     ref.onDispose([] { ++counts.disposed; });
     return ref.watch(UnitHandle<Pair>(pairProvider), [](const Pair& p) { return p.a; }) * 10;
 });
 
-Provider<int> wholeProvider("wholeProvider", Lifetime::autoDispose, [](Ref ref) {
+Provider<int> wholeProvider("wholeProvider", Lifetime::autoDispose, [](const Ref& ref) {
     ++counts.whole;
     return ref.watch(UnitHandle<Pair>(pairProvider)).b;
 });
 
-ProviderFamily<std::string, int> keyedProvider("keyedProvider", Lifetime::autoDispose, [](Ref, const int& key) {
+ProviderFamily<std::string, int> keyedProvider("keyedProvider", Lifetime::autoDispose, [](const Ref&, const int& key) {
     ++counts.keyed;
     return "item " + std::to_string(key);
 });
@@ -215,11 +215,11 @@ INSTANTIATE_TEST_SUITE_P(State, ContainerScenario, ::testing::ValuesIn(scenarios
 
 // A diamond: both sides recompute before the bottom does, so the bottom never sees a mix.
 Provider<int> leftProvider("leftProvider", Lifetime::autoDispose,
-                           [](Ref ref) { return ref.watch(UnitHandle<Pair>(pairProvider)).a + 1; });
+                           [](const Ref& ref) { return ref.watch(UnitHandle<Pair>(pairProvider)).a + 1; });
 Provider<int> rightProvider("rightProvider", Lifetime::autoDispose,
-                            [](Ref ref) { return ref.watch(UnitHandle<Pair>(pairProvider)).a * 2; });
+                            [](const Ref& ref) { return ref.watch(UnitHandle<Pair>(pairProvider)).a * 2; });
 std::vector<std::pair<int, int>> bottomSeen;
-Provider<int> bottomProvider("bottomProvider", Lifetime::autoDispose, [](Ref ref) {
+Provider<int> bottomProvider("bottomProvider", Lifetime::autoDispose, [](const Ref& ref) {
     const int l = ref.watch<int>(leftProvider);
     const int r = ref.watch<int>(rightProvider);
     bottomSeen.emplace_back(l, r);
@@ -235,7 +235,7 @@ TEST_F(ContainerTest, DiamondRecomputesBottomOnceWithConsistentInputs) {
 
 TEST_F(ContainerTest, StaleRefThrowsAfterRebuild) {
     std::optional<Ref> kept;
-    Provider<int> capture("capture", Lifetime::keepAlive, [&](Ref ref) {
+    Provider<int> capture("capture", Lifetime::keepAlive, [&](const Ref& ref) {
         kept.emplace(ref);
         return ref.watch(UnitHandle<Pair>(pairProvider)).a;
     });
@@ -247,7 +247,7 @@ TEST_F(ContainerTest, StaleRefThrowsAfterRebuild) {
 }
 
 TEST_F(ContainerTest, FailedBuildReachesReaders) {
-    Provider<int> failing("failing", Lifetime::keepAlive, [](Ref) -> int { throw std::runtime_error("boom"); });
+    Provider<int> failing("failing", Lifetime::keepAlive, [](const Ref&) -> int { throw std::runtime_error("boom"); });
     EXPECT_THROW(container.read<int>(failing), std::runtime_error);
 }
 

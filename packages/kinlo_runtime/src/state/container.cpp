@@ -8,9 +8,12 @@ Listener::~Listener() {
     if (source) source->removeListener(this);
 }
 
-NodeBase::NodeBase(Container& container, UnitId id) : _container(container), _id(std::move(id)) {}
+NodeBase::NodeBase(Container& container, UnitId id)
+    : _container(container), _id(std::move(id)), _life(new NodeLife{this}) {}
 
 NodeBase::~NodeBase() {
+    _life->node = nullptr;
+    _life->release();
     for (Listener* listener : _listeners)
         if (listener) listener->source = nullptr;
 }
@@ -39,8 +42,7 @@ void NodeBase::removeListener(Listener* listener) {
     if (_liveListeners == 0) _container.scheduleDisposeCheck(*this);
 }
 
-void NodeBase::ensureBuilt() {
-    if (_built) return;
+void NodeBase::firstBuild() {
     _built = true;
     beginBuild();
     build(false, true);
@@ -61,8 +63,7 @@ void NodeBase::rebuild(bool isRefresh) {
 void NodeBase::beginBuild() {
     ++_generation;
     runDisposeCallbacks();
-    _previousEdges = std::move(_edges);
-    _edges.clear();
+    _previousEdges.swap(_edges);  // swap, not move: both buffers are kept for the next build
     _edgeCursor = 0;
     _building = true;
     _container.buildStarted();
@@ -72,17 +73,15 @@ void NodeBase::endBuild() {
     _building = false;
     // Edges the new build did not take again are dropped now; their sources may be discarded
     // at the end of the turn if nothing else watches them.
-    _previousEdges.clear();
+    if (!_previousEdges.empty()) _previousEdges.clear();
     _container.buildEnded();
 }
 
 void NodeBase::addEdge(std::unique_ptr<Listener> edge) { _edges.push_back(std::move(edge)); }
 
 Listener* NodeBase::reusableEdge(NodeBase* source, bool selected) {
-    auto matches = [&](const std::unique_ptr<Listener>& e) {
-        auto* watch = dynamic_cast<detail::WatchEdge*>(e.get());
-        return watch && e->source == source && static_cast<bool>(watch->selectionChanged) == selected;
-    };
+    const auto kind = selected ? Listener::Kind::selectedWatch : Listener::Kind::watch;
+    auto matches = [&](const std::unique_ptr<Listener>& e) { return e->kind == kind && e->source == source; };
     if (!selected) {
         for (auto& e : _edges)
             if (matches(e)) return e.get();
@@ -103,7 +102,7 @@ Listener* NodeBase::reusableEdge(NodeBase* source, bool selected) {
 
 void NodeBase::changed() { _container.markChanged(*this); }
 
-void NodeBase::runDisposeCallbacks() {
+void NodeBase::runDisposeCallbacksSlow() {
     auto callbacks = std::move(_disposeCallbacks);
     _disposeCallbacks.clear();
     for (auto& fn : callbacks) fn();
@@ -125,6 +124,9 @@ Container::Container(Scheduler& scheduler) : _scheduler(scheduler) {}
 Container::~Container() {
     _tearingDown = true;
     *_alive = false;
+    for (auto* list : {&_callbacks, &_delivering})
+        for (auto* l : *list)
+            if (l) l->pending = false;
     for (auto& [id, node] : _nodes) {
         node->_disposed = true;
         node->runDisposeCallbacks();
@@ -168,7 +170,24 @@ void Container::enqueueRebuild(NodeBase& node) {
     ++_dirtyCount;
 }
 
-void Container::enqueueCallback(std::function<void()> callback) { _callbacks.push_back(std::move(callback)); }
+namespace detail {
+CallbackListener::~CallbackListener() {
+    if (pending) container->dropCallback(*this);
+}
+void CallbackListener::sourceChanged() {
+    if (!pending) container->enqueueCallback(*this);
+}
+}  // namespace detail
+
+void Container::enqueueCallback(detail::CallbackListener& listener) {
+    listener.pending = true;
+    _callbacks.push_back(&listener);
+}
+
+void Container::dropCallback(detail::CallbackListener& listener) {
+    for (auto* list : {&_callbacks, &_delivering})
+        std::replace(list->begin(), list->end(), &listener, static_cast<detail::CallbackListener*>(nullptr));
+}
 
 void Container::buildEnded() {
     if (--_activeBuilds == 0 && !_flushing && (_dirtyCount > 0 || !_callbacks.empty())) flush();
@@ -195,12 +214,22 @@ void Container::flush() {
                 }
             }
             if (_callbacks.empty()) break;
-            auto callbacks = std::move(_callbacks);
-            _callbacks.clear();
-            for (auto& cb : callbacks) cb();
+            // A callback may drop a later one (a view closing another): dropped ones are nulled.
+            _delivering.clear();
+            _delivering.swap(_callbacks);
+            for (std::size_t i = 0; i < _delivering.size(); ++i) {
+                detail::CallbackListener* l = _delivering[i];
+                if (!l) continue;
+                l->pending = false;
+                l->deliver();
+            }
+            _delivering.clear();
         }
     } catch (...) {
         _flushing = false;
+        for (auto* l : _delivering)
+            if (l) l->pending = false;
+        _delivering.clear();
         throw;
     }
     _flushing = false;

@@ -19,6 +19,9 @@ namespace kinlo {
 class Container;
 class NodeBase;
 class Ref;
+namespace detail {
+class CallbackListener;
+}
 
 // Misuse of the container (a cycle, a read of a disposed unit, a stale build handle).
 class StateError : public std::logic_error {
@@ -97,6 +100,10 @@ struct NotifierHandle {
     UnitId id;
 };
 
+// A unit descriptor without a key: it can be named directly where a handle is expected.
+template <class D>
+concept SingleUnit = requires(const D& d) { d.handle(); };
+
 // ---- graph nodes -----------------------------------------------------------------------------
 
 // Someone who watches or listens to a node.
@@ -106,8 +113,23 @@ public:
     // Called once the source has a new value. Returns nothing; dependents queue themselves.
     virtual void sourceChanged() = 0;
 
+    enum class Kind { watch, selectedWatch, callback };
+    explicit Listener(Kind kind) : kind(kind) {}
+
+    Kind kind;
     NodeBase* source = nullptr;
     std::size_t indexInSource = 0;
+};
+
+// A single-threaded liveness token shared by a node and the Refs of its builds: a coroutine that
+// outlives its unit finds `node` null and drops its result.
+struct NodeLife {
+    NodeBase* node;
+    std::uint32_t refs = 1;
+    void retain() { ++refs; }
+    void release() {
+        if (--refs == 0) delete this;
+    }
 };
 
 class NodeBase : public std::enable_shared_from_this<NodeBase> {
@@ -128,11 +150,22 @@ public:
     // Rebuild because a watched value changed (reload) or because of invalidate (refresh).
     void rebuild(bool isRefresh);
     void dispose();
-    void ensureBuilt();
+    void ensureBuilt() {
+        if (!_built) firstBuild();
+    }
 
     // Called by the build's Ref.
     void addEdge(std::unique_ptr<Listener> edge);
     Listener* reusableEdge(NodeBase* source, bool selected);
+    Listener* takeNextPreviousEdge(const UnitId& id, Listener::Kind kind) {
+        if (_edgeCursor >= _previousEdges.size()) return nullptr;
+        auto& e = _previousEdges[_edgeCursor];
+        if (!e || e->kind != kind || !e->source || !(e->source->id() == id)) return nullptr;
+        Listener* taken = e.get();
+        _edges.push_back(std::move(e));
+        ++_edgeCursor;
+        return taken;
+    }
     void addDisposeCallback(std::function<void()> fn) { _disposeCallbacks.push_back(std::move(fn)); }
     void raiseDepth(int sourceDepth) {
         if (sourceDepth + 1 > _depth) _depth = sourceDepth + 1;
@@ -140,6 +173,7 @@ public:
     int depth() const { return _depth; }
 
     Container& container() { return _container; }
+    NodeLife* life() const { return _life; }
 
     // Propagation bookkeeping of the container.
     bool queued = false;
@@ -154,11 +188,16 @@ protected:
 
 private:
     friend class Container;
-    void runDisposeCallbacks();
+    void firstBuild();
+    void runDisposeCallbacks() {
+        if (!_disposeCallbacks.empty()) runDisposeCallbacksSlow();
+    }
+    void runDisposeCallbacksSlow();
     void beginBuild();
     void endBuild();
 
     UnitId _id;
+    NodeLife* _life;
     int _depth = 0;
     std::uint64_t _generation = 0;
     bool _built = false;
@@ -202,7 +241,7 @@ protected:
         _changedDuringBuild = false;
         try {
             body();
-            _buildError = nullptr;
+            if (_buildError) _buildError = nullptr;
         } catch (...) {
             // A failed build keeps the previous value for nobody: readers get the failure.
             _buildError = std::current_exception();
@@ -261,6 +300,23 @@ public:
     template <class N>
     N& read(const NotifierHandle<N>& unit);
 
+    template <SingleUnit D>
+    auto read(const D& def) {
+        return read(def.handle());
+    }
+    template <SingleUnit D, class F>
+    [[nodiscard]] Subscription listen(const D& def, F&& onChange, bool fireImmediately = false) {
+        return listen(def.handle(), std::forward<F>(onChange), fireImmediately);
+    }
+    template <SingleUnit D>
+    void invalidate(const D& def) {
+        invalidate(def.handle());
+    }
+    template <SingleUnit D>
+    bool exists(const D& def) const {
+        return exists(def.handle());
+    }
+
     // Calls `onChange(next)` after every change of the unit; keeps the unit alive meanwhile.
     template <class V>
     [[nodiscard]] Subscription listen(const UnitHandle<V>& unit, std::function<void(const V&)> onChange,
@@ -283,6 +339,11 @@ public:
 
     std::size_t unitCount() const { return _nodes.size(); }
 
+    // Gives a unit a fixed value in this container (platform services, test doubles). Must come
+    // before the unit's first use.
+    template <class T, class Def>
+    void overrideWithValue(const Def& def, T value);
+
     // Internal, used by nodes and Ref.
     NodeBase* find(const UnitId& id) {
         auto it = _nodes.find(id);
@@ -296,7 +357,8 @@ public:
     NodeBase& obtain(const UnitId& id);
     void markChanged(NodeBase& node);
     void enqueueRebuild(NodeBase& node);
-    void enqueueCallback(std::function<void()> callback);
+    void enqueueCallback(detail::CallbackListener& listener);
+    void dropCallback(detail::CallbackListener& listener);
     void scheduleDisposeCheck(NodeBase& node);
     void forget(NodeBase& node);
     void flush();
@@ -309,7 +371,8 @@ private:
     std::unordered_map<UnitId, std::shared_ptr<NodeBase>, UnitIdHash> _nodes;
     std::vector<std::vector<NodeBase*>> _dirtyByDepth;
     std::size_t _dirtyCount = 0;
-    std::vector<std::function<void()>> _callbacks;
+    std::vector<detail::CallbackListener*> _callbacks;
+    std::vector<detail::CallbackListener*> _delivering;
     std::vector<std::shared_ptr<NodeBase>> _graveyard;
     bool _flushing = false;
     bool _tearingDown = false;
@@ -323,18 +386,51 @@ private:
 // was disposed, `alive()` is false and every other call throws.
 class Ref {
 public:
-    Ref(Container& container, std::weak_ptr<NodeBase> node, std::uint64_t generation)
-        : _container(&container), _node(std::move(node)), _generation(generation) {}
+    Ref(Container& container, NodeBase& node, std::uint64_t generation)
+        : _container(&container), _life(node.life()), _generation(generation) {
+        _life->retain();
+    }
+    Ref(const Ref& other) : _container(other._container), _life(other._life), _generation(other._generation) {
+        _life->retain();
+    }
+    Ref& operator=(const Ref& other) {
+        other._life->retain();
+        _life->release();
+        _container = other._container;
+        _life = other._life;
+        _generation = other._generation;
+        return *this;
+    }
+    ~Ref() { _life->release(); }
 
     bool alive() const {
-        auto node = _node.lock();
-        return node && !node->disposed() && node->generation() == _generation;
+        return _life->node && !_life->node->disposed() && _life->node->generation() == _generation;
     }
     Container& container() const { return *_container; }
     Scheduler& scheduler() const { return _container->scheduler(); }
 
     template <class V>
     V watch(const UnitHandle<V>& unit) const;
+    template <SingleUnit D>
+    auto watch(const D& def) const {
+        return watch(def.handle());
+    }
+    template <SingleUnit D, class Select>
+    auto watch(const D& def, Select select) const {
+        return watch(def.handle(), std::move(select));
+    }
+    template <SingleUnit D>
+    auto read(const D& def) const {
+        return read(def.handle());
+    }
+    template <SingleUnit D>
+    void invalidate(const D& def) const {
+        invalidate(def.handle());
+    }
+    template <SingleUnit D>
+    bool exists(const D& def) const {
+        return exists(def.handle());
+    }
 
     // Watches a part of a unit: this build reruns only when `select(value)` changes.
     template <class V, class Select>
@@ -360,11 +456,11 @@ public:
         self();
         _container->invalidate(unit);
     }
+    // Rebuilds this unit in a later turn, as a refresh.
     void invalidateSelf() const {
-        auto& node = self();
-        _container->scheduler().post([weak = node.weak_from_this(), generation = _generation] {
-            auto n = weak.lock();
-            if (n && !n->disposed() && n->generation() == generation) n->rebuild(true);
+        self();
+        _container->scheduler().post([copy = *this] {
+            if (copy.alive()) copy._life->node->rebuild(true);
         });
     }
     template <class V>
@@ -375,14 +471,12 @@ public:
 
 private:
     NodeBase& self() const {
-        auto node = _node.lock();
-        if (!node || node->disposed() || node->generation() != _generation)
-            throw StateError("a build used its Ref after the unit was rebuilt or disposed");
-        return *node;
+        if (!alive()) throw StateError("a build used its Ref after the unit was rebuilt or disposed");
+        return *_life->node;
     }
 
     Container* _container;
-    std::weak_ptr<NodeBase> _node;
+    NodeLife* _life;
     std::uint64_t _generation;
 };
 
@@ -394,7 +488,9 @@ namespace detail {
 class WatchEdge final : public Listener {
 public:
     WatchEdge(NodeBase& dependent, std::function<bool()> selectionChanged)
-        : dependent(&dependent), selectionChanged(std::move(selectionChanged)) {}
+        : Listener(selectionChanged ? Kind::selectedWatch : Kind::watch),
+          dependent(&dependent),
+          selectionChanged(std::move(selectionChanged)) {}
     void sourceChanged() override {
         if (!selectionChanged || selectionChanged()) dependent->container().enqueueRebuild(*dependent);
     }
@@ -403,17 +499,30 @@ public:
 };
 
 // A callback run after propagation settles.
-class CallbackListener final : public Listener {
+class CallbackListener : public Listener {
 public:
-    explicit CallbackListener(std::function<void()> onChange) : onChange(std::move(onChange)) {}
-    void sourceChanged() override {
-        source->container().enqueueCallback([weak = std::weak_ptr<bool>(alive), this] {
-            if (!weak.expired()) onChange();
-        });
-    }
-    std::function<void()> onChange;
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    explicit CallbackListener(Container& container) : Listener(Kind::callback), container(&container) {}
+    ~CallbackListener() override;
+    void sourceChanged() override;
+    virtual void deliver() = 0;
+    Container* container;
+    bool pending = false;
 };
+
+template <class F>
+class CallbackListenerOf final : public CallbackListener {
+public:
+    CallbackListenerOf(Container& container, F fn) : CallbackListener(container), _fn(std::move(fn)) {}
+    void deliver() override { _fn(); }
+
+private:
+    F _fn;
+};
+
+template <class F>
+std::unique_ptr<CallbackListener> makeCallbackListener(Container& container, F fn) {
+    return std::make_unique<CallbackListenerOf<F>>(container, std::move(fn));
+}
 
 }  // namespace detail
 
@@ -422,6 +531,12 @@ inline void Subscription::reset() { _listener.reset(); }
 template <class V>
 V Ref::watch(const UnitHandle<V>& unit) const {
     NodeBase& me = self();
+    // Fast path: a rebuild usually watches what the last build watched, in the same order.
+    if (Listener* edge = me.takeNextPreviousEdge(unit.id, Listener::Kind::watch)) {
+        auto& source = static_cast<ValueNode<V>&>(*edge->source);
+        me.raiseDepth(source.depth());
+        return source.value();
+    }
     auto& source = _container->nodeFor<V>(unit.id);
     if (!me.reusableEdge(&source, false)) {
         auto edge = std::make_unique<detail::WatchEdge>(me, nullptr);
@@ -459,8 +574,8 @@ template <class V>
 void Ref::listen(const UnitHandle<V>& unit, std::function<void(const V&)> onChange) const {
     NodeBase& me = self();
     auto& source = _container->nodeFor<V>(unit.id);
-    auto listener = std::make_unique<detail::CallbackListener>(
-        [src = &source, onChange = std::move(onChange)] { onChange(src->value()); });
+    auto listener = detail::makeCallbackListener(
+        *_container, [src = &source, onChange = std::move(onChange)] { onChange(src->value()); });
     source.addListener(listener.get());
     me.addEdge(std::move(listener));
 }
@@ -469,10 +584,10 @@ template <class V>
 Subscription Container::listen(const UnitHandle<V>& unit, std::function<void(const V&)> onChange,
                                bool fireImmediately) {
     auto& source = nodeFor<V>(unit.id);
-    auto listener = std::make_unique<detail::CallbackListener>(
-        [src = &source, onChange = std::move(onChange)] { onChange(src->value()); });
+    auto listener = detail::makeCallbackListener(
+        *this, [src = &source, onChange = std::move(onChange)] { onChange(src->value()); });
     source.addListener(listener.get());
-    if (fireImmediately) listener->onChange();
+    if (fireImmediately) listener->deliver();
     return Subscription(std::move(listener));
 }
 
@@ -482,8 +597,8 @@ Subscription Container::listenSelected(const UnitHandle<V>& unit, Select select,
     using S = std::decay_t<decltype(select(std::declval<V>()))>;
     auto& source = nodeFor<V>(unit.id);
     auto selected = std::make_shared<S>(select(source.value()));
-    auto listener = std::make_unique<detail::CallbackListener>(
-        [src = &source, select, selected, onChange = std::move(onChange)]() mutable {
+    auto listener = detail::makeCallbackListener(
+        *this, [src = &source, select, selected, onChange = std::move(onChange)]() mutable {
             S next = select(src->value());
             if (next == *selected) return;
             *selected = std::move(next);
@@ -504,7 +619,7 @@ public:
 
 protected:
     void build(bool, bool first) override {
-        Ref ref(this->_container, this->weak_from_this(), this->generation());
+        Ref ref(this->_container, *this, this->generation());
         this->runBuild(first, [&] { this->setValue(_buildFn(ref), true); });
     }
 
@@ -520,12 +635,12 @@ public:
 
 protected:
     void build(bool isRefresh, bool first) override {
-        Ref ref(this->_container, this->weak_from_this(), this->generation());
+        Ref ref(this->_container, *this, this->generation());
         this->runBuild(first, [&] {
             const auto* previous = this->peek();
             this->setValue(previous ? AsyncValue<T>::loadingFrom(*previous, isRefresh) : AsyncValue<T>::loading(),
                            false);
-            startDetached(_buildFn(ref), [this, ref, weak = this->weak_from_this()](Outcome<T> outcome) {
+            startDetached(_buildFn(ref), [this, ref](Outcome<T> outcome) {
                 if (!ref.alive()) return;
                 const auto* before = this->peek();
                 if (outcome.ok()) {
@@ -549,9 +664,10 @@ private:
 template <class T>
 class Provider final : public UnitDef {
 public:
-    using Build = std::function<T(Ref)>;
+    using Build = std::function<T(const Ref&)>;
     Provider(const char* name, Lifetime lifetime, Build build) : UnitDef(name, lifetime), _build(std::move(build)) {}
-    operator UnitHandle<T>() const { return {UnitId{this, nullptr}}; }
+    operator UnitHandle<T>() const { return handle(); }
+    UnitHandle<T> handle() const { return {UnitId{this, nullptr}}; }
     std::shared_ptr<NodeBase> createNode(Container& c, UnitId id) const override {
         return std::make_shared<detail::PlainNode<T, Build>>(c, std::move(id), _build);
     }
@@ -567,7 +683,8 @@ public:
     using Build = std::function<Task<T>(Ref)>;
     FutureProvider(const char* name, Lifetime lifetime, Build build)
         : UnitDef(name, lifetime), _build(std::move(build)) {}
-    operator UnitHandle<AsyncValue<T>>() const { return {UnitId{this, nullptr}}; }
+    operator UnitHandle<AsyncValue<T>>() const { return handle(); }
+    UnitHandle<AsyncValue<T>> handle() const { return {UnitId{this, nullptr}}; }
     std::shared_ptr<NodeBase> createNode(Container& c, UnitId id) const override {
         return std::make_shared<detail::FutureNode<T, Build>>(c, std::move(id), _build);
     }
@@ -583,13 +700,14 @@ class Family;
 template <class T, class K>
 class ProviderFamily final : public UnitDef {
 public:
-    using Build = std::function<T(Ref, const K&)>;
+    using Build = std::function<T(const Ref&, const K&)>;
     ProviderFamily(const char* name, Lifetime lifetime, Build build)
         : UnitDef(name, lifetime), _build(std::move(build)) {}
     UnitHandle<T> operator()(K key) const { return {UnitId{this, std::make_shared<FamilyKey<K>>(std::move(key))}}; }
     std::shared_ptr<NodeBase> createNode(Container& c, UnitId id) const override {
-        const K& key = static_cast<const FamilyKey<K>&>(*id.key).value;
-        auto bound = [build = _build, key](Ref ref) { return build(std::move(ref), key); };
+        // The descriptor is static and outlives every node: the node calls its function in place.
+        const K* key = &static_cast<const FamilyKey<K>&>(*id.key).value;
+        auto bound = [build = &_build, key](const Ref& ref) { return (*build)(ref, *key); };
         return std::make_shared<detail::PlainNode<T, decltype(bound)>>(c, std::move(id), std::move(bound));
     }
 
@@ -697,7 +815,7 @@ public:
 
 protected:
     void build(bool isRefresh, bool first) override {
-        Ref ref(this->_container, this->weak_from_this(), this->generation());
+        Ref ref(this->_container, *this, this->generation());
         _notifier->_ref.emplace(ref);
         this->runBuild(first, [&] {
             if constexpr (IsAsyncNotifier<N>) {
@@ -743,7 +861,8 @@ public:
     using Create = std::function<std::unique_ptr<N>()>;
     NotifierProvider(const char* name, Lifetime lifetime, Create create = [] { return std::make_unique<N>(); })
         : UnitDef(name, lifetime), _create(std::move(create)) {}
-    operator UnitHandle<State>() const { return {UnitId{this, nullptr}}; }
+    operator UnitHandle<State>() const { return handle(); }
+    UnitHandle<State> handle() const { return {UnitId{this, nullptr}}; }
     NotifierHandle<N> notifier() const { return {UnitId{this, nullptr}}; }
     std::shared_ptr<NodeBase> createNode(Container& c, UnitId id) const override {
         return std::make_shared<detail::NotifierNode<N>>(c, std::move(id), _create());
@@ -772,6 +891,29 @@ public:
 private:
     Create _create;
 };
+
+namespace detail {
+template <class T>
+class FixedNode final : public ValueNode<T> {
+public:
+    FixedNode(Container& c, UnitId id, T value) : ValueNode<T>(c, std::move(id)), _fixed(std::move(value)) {}
+
+protected:
+    void build(bool, bool first) override {
+        this->runBuild(first, [&] { this->setValue(_fixed, true); });
+    }
+
+private:
+    T _fixed;
+};
+}  // namespace detail
+
+template <class T, class Def>
+void Container::overrideWithValue(const Def& def, T value) {
+    UnitId id{&def, nullptr};
+    if (_nodes.count(id)) throw StateError(std::string("unit '") + def.name() + "' was overridden after its first use");
+    _nodes.emplace(id, std::make_shared<detail::FixedNode<T>>(*this, id, std::move(value)));
+}
 
 template <class N>
 N& Container::read(const NotifierHandle<N>& unit) {

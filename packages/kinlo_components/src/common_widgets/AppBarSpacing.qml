@@ -1,0 +1,8 @@
+import QtQuick
+import Kinlo
+
+// Reserves the room of a page's top row.
+Item {
+    implicitWidth: parent ? parent.width : 0
+    implicitHeight: 91
+}

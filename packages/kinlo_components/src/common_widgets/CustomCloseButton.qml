@@ -1,0 +1,10 @@
+import QtQuick
+import Kinlo
+
+// Leaves the module.
+RoundedButton {
+    objectName: "customCloseButton"
+    svg: "assets/icon_close.svg"
+    hideShadow: Theme.hideDropShadow
+    onTap: Navigator.exitSdk()
+}

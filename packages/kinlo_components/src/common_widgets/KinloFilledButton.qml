@@ -1,0 +1,48 @@
+import QtQuick
+import Kinlo
+
+// The module's filled button: 300 x 50, fully rounded, label-large; elevation 6 unless shadows are hidden.
+Item {
+    id: root
+
+    property string text
+    property color buttonColor: Theme.primaryColor
+    property color textColor: "white"
+    signal tap()
+
+    implicitWidth: 300
+    implicitHeight: 50
+    opacity: enabled ? 1 : 0.5
+
+    KinloShadow {
+        anchors.fill: background
+        source: background
+        shadowColor: "#3D000000"
+        offsetX: 0
+        offsetY: 3
+        blur: 6
+    }
+    Rectangle {
+        id: background
+        anchors.fill: parent
+        radius: 50
+        color: root.buttonColor
+    }
+    InkHighlight {
+        anchors.fill: parent
+        radius: 50
+        pressed: mouse.pressed
+    }
+    KinloText {
+        anchors.centerIn: parent
+        text: root.text
+        textRole: Theme.labelLarge
+        color: root.textColor
+        wrapMode: Text.NoWrap
+    }
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        onClicked: root.tap()
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import Kinlo
+
+// A white round button holding a navy-tinted SVG asset.
+Item {
+    id: root
+
+    property string svg
+    property bool hideShadow: false
+    property real padding: 8
+    property real size: 35
+    // Set when a double tap means something: a single tap then waits out the double-tap interval.
+    property bool handlesDoubleTap: false
+    signal tap()
+    signal doubleTap()
+
+    implicitWidth: size
+    implicitHeight: size
+
+    KinloShadow {
+        anchors.fill: circle
+        source: circle
+        shadowColor: "#14000000"
+        offsetX: 0
+        offsetY: 3
+        blur: 6
+        hidden: root.hideShadow
+    }
+    Rectangle {
+        id: circle
+        anchors.fill: parent
+        radius: width / 2
+        color: "white"
+    }
+    TintedIcon {
+        anchors.fill: parent
+        anchors.margins: root.padding
+        asset: root.svg
+        color: "#172957"
+    }
+    Timer {
+        id: singleTapDelay
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: root.tap()
+    }
+    MouseArea {
+        anchors.fill: parent
+        onClicked: root.handlesDoubleTap ? singleTapDelay.restart() : root.tap()
+        onDoubleClicked: {
+            singleTapDelay.stop()
+            root.doubleTap()
+        }
+    }
+}

@@ -1,0 +1,18 @@
+import QtQuick
+import Kinlo
+
+// Loading stand-in of a title: a wide bar over a short one.
+Item {
+    property real barWidth: 200
+
+    implicitWidth: barWidth + 32
+    implicitHeight: 24 + 8 + 12
+
+    Column {
+        x: 16
+        spacing: 8
+
+        Rectangle { width: barWidth; height: 24; color: "white" }
+        Rectangle { width: 100; height: 12; color: "white" }
+    }
+}

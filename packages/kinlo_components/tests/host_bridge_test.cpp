@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "channel/binary_host_channel.h"
+#include "fake_http_transport.h"
+#include "manual_scheduler.h"
+#include "persistence/module_keys_manager.h"
+#include "persistence/usage_data_manager.h"
+#include "services/method_channel_service.h"
+#include "services/platform_services.h"
+#include "theme/color_theme_provider.h"
+#include "theme/text_theme_provider.h"
+#include "utils/helpers.h"
+
+namespace kinlo {
+namespace {
+
+struct FakeExit final : ModuleExit {
+    int leaves = 0;
+    void leaveModule() override { ++leaves; }
+};
+
+// The module's runtime as the host sees it: bytes in, bytes out, over the real codec.
+class HostBridge {
+public:
+    HostBridge()
+        : channel(kHostChannelName, [this](const std::string& name, BinaryHostChannel::Bytes call,
+                                           BinaryHostChannel::ReplyToHost onReply) {
+              sentToHost.push_back({name, decodeMethodCall(call)});
+              if (answerHost) onReply(encodeSuccessEnvelope({}));
+          }) {
+        container.overrideWithValue(platformServicesProvider, PlatformServices{&http, &channel, &exit});
+        (void)container.read(invokeMethodChannelProvider);
+    }
+
+    MethodEnvelope callBytes(const std::vector<std::uint8_t>& bytes) {
+        MethodEnvelope envelope;
+        channel.receiveFromHost(bytes, [&](BinaryHostChannel::Bytes reply) { envelope = decodeEnvelope(reply); });
+        scheduler.runPending();
+        return envelope;
+    }
+    MethodEnvelope call(const std::string& method, EncodableValue argument) {
+        return callBytes(encodeMethodCall({method, std::move(argument)}));
+    }
+    MethodEnvelope configure(const std::string& json) { return call("getResult", EncodableValue(json)); }
+
+    ModuleKeys keys() { return container.read(moduleKeys()); }
+    UsageDataManager& usage() { return container.read(usageDataManagerProvider.notifier()); }
+
+    struct Sent {
+        std::string channel;
+        MethodCall call;
+    };
+
+    ManualScheduler scheduler;
+    Container container{scheduler};
+    FakeHttpTransport http;
+    BinaryHostChannel channel;
+    FakeExit exit;
+    std::vector<Sent> sentToHost;
+    bool answerHost = true;
+};
+
+const char* kFullConfiguration = R"({
+  "apiKey": "k1", "userId": "u1", "assessmentId": 12, "reliefId": 3, "primaryColor": "#FF0000",
+  "isAppBarTransparent": true, "fontFamily": "Inter", "startingPage": "assessment",
+  "apiBaseUrl": "http://127.0.0.1:9", "workout_categories": [{"name": "Core"}],
+  "dashboard_items": ["health-score"],
+  "theme": {"colors": {"assessments": "#FF0000"}, "text_styles": {"title_large": {"size": 20}}}
+})";
+
+struct ConfigurationCase {
+    const char* name;
+    std::vector<std::string> messages;  // sent in order; the last one is checked
+    bool lastSucceeds;
+    std::function<void(const ModuleKeys& before, const ModuleKeys& after)> check;
+};
+
+class HostConfiguration : public ::testing::TestWithParam<ConfigurationCase> {};
+
+TEST_P(HostConfiguration, MergesOrRejects) {
+    const auto& c = GetParam();
+    HostBridge bridge;
+    for (std::size_t i = 0; i + 1 < c.messages.size(); ++i) ASSERT_TRUE(bridge.configure(c.messages[i]).success);
+    const ModuleKeys before = bridge.keys();
+    const MethodEnvelope reply = bridge.configure(c.messages.back());
+    EXPECT_EQ(reply.success, c.lastSucceeds) << reply.message;
+    if (!c.lastSucceeds) {
+        EXPECT_FALSE(reply.message.empty());
+        EXPECT_EQ(bridge.keys(), before) << "a rejected configuration leaves the record unchanged";
+    }
+    c.check(before, bridge.keys());
+}
+
+const ConfigurationCase configurationCases[] = {
+    {"EmptyObjectClearsCredentialsAndKeepsTheRest",
+     {kFullConfiguration, "{}"},
+     true,
+     [](const ModuleKeys&, const ModuleKeys& k) {
+         EXPECT_EQ(k.apiKey, "");
+         EXPECT_EQ(k.userId, "");
+         ASSERT_TRUE(k.workoutCategories);
+         EXPECT_TRUE(k.workoutCategories->empty());
+         EXPECT_EQ(k.dashboardItems, defaultDashboardItems());
+         EXPECT_TRUE(!k.colorTheme || k.colorTheme->empty());
+         EXPECT_TRUE(!k.textTheme || k.textTheme->empty());
+         EXPECT_EQ(k.startingPage, "assessment");
+         EXPECT_EQ(k.primaryColor, "#FF0000");
+         EXPECT_EQ(k.fontFamily, "Inter");
+         EXPECT_TRUE(k.isAppBarTransparent);
+         EXPECT_EQ(k.apiBaseUrl, "http://127.0.0.1:9");
+         EXPECT_EQ(k.assessmentId, 12);
+         EXPECT_EQ(k.reliefId, 3);
+     }},
+    {"AssessmentIdSurvivesAMessageWithoutIt",
+     {R"({"assessmentId": 7})", R"({"apiKey": "x"})"},
+     true,
+     [](const ModuleKeys&, const ModuleKeys& k) { EXPECT_EQ(k.assessmentId, 7); }},
+    {"ThemeWithOnlyTextStylesKeepsTheColours",
+     {kFullConfiguration, R"({"theme": {"text_styles": {}}})"},
+     true,
+     [](const ModuleKeys& before, const ModuleKeys& k) {
+         ASSERT_TRUE(k.colorTheme);
+         EXPECT_EQ(*k.colorTheme, *before.colorTheme);
+     }},
+    {"DashboardItemThatIsANumberFails", {kFullConfiguration, R"({"dashboard_items": ["minis", 3]})"}, false,
+     [](const ModuleKeys&, const ModuleKeys&) {}},
+    {"FractionForAnIntegerFails", {R"({"assessmentId": 7.5})"}, false, [](const ModuleKeys&, const ModuleKeys&) {}},
+    {"IntegerWrittenAsFloatFails", {R"({"reliefId": 7.0})"}, false, [](const ModuleKeys&, const ModuleKeys&) {}},
+    {"WrongTypeFails", {R"({"apiKey": 5})"}, false, [](const ModuleKeys&, const ModuleKeys&) {}},
+    {"TextThatIsNotJsonFails", {kFullConfiguration, "{not json"}, false, [](const ModuleKeys&, const ModuleKeys&) {}},
+    {"ArrayAtTopLevelFails", {"[1, 2]"}, false, [](const ModuleKeys&, const ModuleKeys&) {}},
+    {"ThemeColorsThatIsNotAnObjectFails", {R"({"theme": {"colors": "red"}})"}, false,
+     [](const ModuleKeys&, const ModuleKeys&) {}},
+    {"HostileNestingFails", {std::string(100000, '[') + std::string(100000, ']')}, false,
+     [](const ModuleKeys&, const ModuleKeys&) {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(HostBridge, HostConfiguration, ::testing::ValuesIn(configurationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostBridge, ArgumentThatIsNotATextFailsAndKeepsTheRecord) {
+    HostBridge bridge;
+    ASSERT_TRUE(bridge.configure(kFullConfiguration).success);
+    const ModuleKeys before = bridge.keys();
+    const MethodEnvelope reply = bridge.call("getResult", EncodableValue(std::int32_t{42}));
+    EXPECT_FALSE(reply.success);
+    EXPECT_EQ(bridge.keys(), before);
+}
+
+TEST(HostBridge, MalformedBytesGetAnErrorReply) {
+    HostBridge bridge;
+    const MethodEnvelope reply = bridge.callBytes({7, 3, 'g', 'e'});
+    EXPECT_FALSE(reply.success);
+    EXPECT_FALSE(reply.message.empty());
+}
+
+TEST(HostBridge, EveryConfigurationResetsTheCountersOtherMethodsDoNot) {
+    HostBridge bridge;
+    bridge.usage().incrementAssessmentsSubmitted();
+    bridge.usage().incrementAssessmentsSubmitted();
+    EXPECT_TRUE(bridge.call("somethingElse", EncodableValue("{}")).success);
+    EXPECT_EQ(bridge.usage().state().assessmentsSubmitted, 2);
+    EXPECT_FALSE(bridge.configure("{broken").success);
+    EXPECT_EQ(bridge.usage().state(), UsageData{});
+    bridge.usage().incrementWorkoutsStarted();
+    EXPECT_TRUE(bridge.configure("{}").success);
+    EXPECT_EQ(bridge.usage().state(), UsageData{});
+}
+
+TEST(HostBridge, ExitSendsTheUsageJsonAndLeaves) {
+    HostBridge bridge;
+    bridge.usage().incrementAssessmentsStarted();
+    bridge.usage().incrementAssessmentsSubmitted();
+    exitSDK(bridge.container);
+    ASSERT_EQ(bridge.sentToHost.size(), 1u);
+    EXPECT_EQ(bridge.sentToHost[0].channel, kHostChannelName);
+    EXPECT_EQ(bridge.sentToHost[0].call.method, "receiveResult");
+    EXPECT_EQ(std::get<std::string>(bridge.sentToHost[0].call.argument.variant()),
+              R"({"assessmentsStarted":1,"assessmentsSubmitted":1,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0})");
+    EXPECT_EQ(bridge.exit.leaves, 1);
+}
+
+TEST(HostBridge, ExitLeavesEvenWhenTheHostNeverAnswers) {
+    HostBridge bridge;
+    bridge.answerHost = false;
+    exitSDK(bridge.container);
+    EXPECT_EQ(bridge.exit.leaves, 1);
+}
+
+TEST(HostBridge, ThemeUnitsFollowTheirMapsAndRestoreDefaults) {
+    HostBridge bridge;
+    std::vector<ColorTheme> colours;
+    auto sub = bridge.container.listen<ColorTheme>(colorThemeNotifierProvider,
+                                                   [&](const ColorTheme& t) { colours.push_back(t); });
+    ASSERT_TRUE(bridge.configure(kFullConfiguration).success);
+    ASSERT_EQ(colours.size(), 1u);
+    EXPECT_EQ(colours.back().assessments.color(), Color(0xFFFF0000));
+    EXPECT_EQ(bridge.container.read<TextTheme>(textThemeNotifierProvider).titleLarge.size, 20);
+    ASSERT_TRUE(bridge.configure(R"({"apiKey": "k"})").success);
+    EXPECT_EQ(colours.back(), ColorTheme{});
+    EXPECT_EQ(bridge.container.read<TextTheme>(textThemeNotifierProvider), defaultTextTheme());
+}
+
+}  // namespace
+}  // namespace kinlo

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "navigation/navigation_stack.h"
+#include "navigation/routes.h"
+
+namespace kinlo {
+namespace {
+
+struct RouteCase {
+    const char* startingPage;
+    std::optional<std::int64_t> assessmentId;
+    std::optional<std::int64_t> reliefId;
+    Route expected;
+};
+
+class StartingPage : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(StartingPage, ChoosesTheFirstPage) {
+    const auto& c = GetParam();
+    EXPECT_EQ(routeForStartingPage(c.startingPage, c.assessmentId, c.reliefId), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, StartingPage,
+    ::testing::Values(RouteCase{"directory", {}, {}, routes::directory()},
+                      RouteCase{"assessments", {}, {}, routes::assessments()},
+                      RouteCase{"Assessments", {}, {}, routes::directory()},
+                      RouteCase{"health-score", {}, {}, routes::directory()},
+                      RouteCase{"", {}, {}, routes::directory()},
+                      RouteCase{"assessment", {}, {}, routes::emptyKeys()},
+                      RouteCase{"assessment", 12, {}, routes::assessment(12)},
+                      RouteCase{"relief", {}, {}, routes::emptyKeys()},
+                      RouteCase{"relief", {}, 4, routes::relief(4)},
+                      RouteCase{"prescriptions", {}, {}, routes::prescriptions()},
+                      RouteCase{"workout", {}, {}, routes::sessionBuilder()},
+                      RouteCase{"minis", {}, {}, routes::sessions()},
+                      RouteCase{"movement-health-dashboard", {}, {}, routes::healthDashboard()}));
+
+TEST(NavigationStack, DialogTaskCompletesWithItsResultOrNullWhenDiscarded) {
+    NavigationStack stack;
+    stack.reset(routes::directory());
+    std::vector<RouteResult> results;
+    auto collect = [&](Outcome<RouteResult> o) { results.push_back(std::get<0>(o.value)); };
+    startDetached(stack.show(Route{"dialog", "KinloDialog", {}, true}), collect);
+    EXPECT_TRUE(stack.canGoBack());
+    EXPECT_TRUE(results.empty());
+    stack.pop(false);
+    startDetached(stack.show(Route{"dialog", "KinloDialog", {}, true}), collect);
+    stack.reset(routes::healthDashboard());
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], false);
+    EXPECT_TRUE(results[1].is_null());
+    EXPECT_EQ(stack.entries().size(), 1u);
+}
+
+TEST(NavigationStack, PopUntilStopsAtTheNamedRouteAndNeverPopsTheFirst) {
+    NavigationStack stack;
+    std::vector<std::string> popped;
+    stack.setObserver([&](NavigationStack::Change change, const NavigationStack::Entry& e) {
+        if (change == NavigationStack::Change::pop) popped.push_back(e.route.name);
+    });
+    stack.reset(routes::directory());
+    stack.push(routes::assessments());
+    stack.push(routes::assessmentSeries(3));
+    stack.push(Route{"dialog", "KinloDialog", {}, true});
+    stack.popUntil("assessments");
+    EXPECT_EQ(popped, (std::vector<std::string>{"dialog", "assessment-series"}));
+    stack.popUntil("nowhere");
+    EXPECT_EQ(stack.entries().size(), 1u);
+    EXPECT_FALSE(stack.pop());
+}
+
+}  // namespace
+}  // namespace kinlo

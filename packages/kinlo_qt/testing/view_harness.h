@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QVariant>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QQmlComponent;
+class QQuickItem;
+class QQuickView;
+
+namespace kinlo::testing {
+
+class TestNavigator;
+
+// Loads QML into a 390 x 844 window under a real GPU renderer, finds items, taps them, waits on the
+// event loop and saves screenshots. One harness per test; it needs a QGuiApplication (see ensureApp).
+class ViewHarness {
+public:
+    ViewHarness();
+    ~ViewHarness();
+    ViewHarness(const ViewHarness&) = delete;
+    ViewHarness& operator=(const ViewHarness&) = delete;
+
+    // Creates the process's QGuiApplication once, if nobody has. Fonts from KINLO_FONT_DIR are loaded.
+    static void ensureApp();
+    // This window's `Navigator` singleton of module Kinlo (each engine has its own).
+    TestNavigator& navigator();
+
+    // `qml` is a whole QML document ("import Kinlo\nErrorScreen {}"). False with errors() on failure.
+    bool loadQml(const QString& qml);
+    // Shorthand for a single type of module Kinlo, stretched over the window.
+    bool loadComponent(const QString& typeName, const QString& body = {});
+    QString errors() const { return _errors; }
+
+    QQuickView& view() { return *_view; }
+    QQuickItem* root() const;
+
+    // The first item, depth first, with that objectName (visible or not); null when none.
+    QQuickItem* findByObjectName(const QString& name) const;
+    QList<QQuickItem*> findAllByObjectName(const QString& name) const;
+    // The first visible item whose `text` property is exactly `text`; null when none.
+    QQuickItem* findByText(const QString& text) const;
+    // Every item of a QML type (its meta-object class name begins with `typeName`, e.g. "DropShadow").
+    QList<QQuickItem*> findAllByType(const QString& typeName) const;
+
+    // Synthesised left click at the item's centre (or at `offset` inside it). False when the item is
+    // missing, hidden or outside the window.
+    bool tap(QQuickItem* item, QPointF offset = QPointF(-1, -1));
+    bool tapText(const QString& text) { return tap(findByText(text)); }
+    bool tapObject(const QString& name) { return tap(findByObjectName(name)); }
+    // Press, move in steps and release: a drag from `from` to `to` in window coordinates.
+    void drag(QPointF from, QPointF to, int steps = 8);
+
+    // Runs the event loop until `condition` holds or `timeout` passes; returns the final condition.
+    bool waitFor(const std::function<bool()>& condition,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+    // Lets pending work run: waits until one more frame has been drawn.
+    bool waitForFrame();
+
+    // Saves the window to <screenshot dir>/<name>.png (name may hold sub-folders); returns the path
+    // or an empty string on failure. The folder is $KINLO_SCREENSHOT_DIR or the build's screenshots/.
+    QString screenshot(const QString& name);
+
+private:
+    std::unique_ptr<QQuickView> _view;
+    QString _errors;
+};
+
+// The QObject property `name` of `item` (invalid QVariant when the item is null).
+QVariant property(const QObject* item, const char* name);
+
+}  // namespace kinlo::testing

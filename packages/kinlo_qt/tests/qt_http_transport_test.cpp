@@ -1,0 +1,314 @@
+// Without it a keep-alive reply stalls on the client's delayed acknowledgement. Debian's
+// cpp-httplib builds the server's constructor into its shared library, where this macro cannot
+// reach, so the server also sets the option explicitly.
+#define CPPHTTPLIB_TCP_NODELAY true
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "api_client.h"
+#include "event_loop.h"
+#include "kinlo_api.h"
+#include "qt_http_transport.h"
+
+namespace kinlo {
+namespace {
+
+struct Received {
+    std::string method;
+    std::string target;
+    std::string body;
+    std::multimap<std::string, std::string> headers;  // names lower-cased
+
+    std::set<std::string> headerNames() const {
+        std::set<std::string> names;
+        for (const auto& entry : headers) names.insert(entry.first);
+        return names;
+    }
+    std::string header(const std::string& name) const {
+        const auto it = headers.find(name);
+        return it == headers.end() ? std::string() : it->second;
+    }
+};
+
+// A loopback server on an ephemeral port that records every request it receives.
+class TestServer {
+public:
+    using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+    TestServer() {
+        _server.set_tcp_nodelay(true);
+        _server.set_keep_alive_timeout(1);
+        _server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+            record(request);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        _port = _server.bind_to_any_port("127.0.0.1");
+        // The socket listens from here on; connections queue until the thread accepts them.
+        _thread = std::thread([this] { _server.listen_after_bind(); });
+    }
+
+    ~TestServer() { stop(); }
+
+    void stop() {
+        _server.stop();
+        if (_thread.joinable()) _thread.join();
+    }
+
+    void get(const std::string& path, Handler handler) { _server.Get(path, std::move(handler)); }
+    void post(const std::string& path, Handler handler) { _server.Post(path, std::move(handler)); }
+
+    int port() const { return _port; }
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(_port); }
+
+    std::vector<Received> received() const {
+        std::lock_guard lock(_mutex);
+        return _received;
+    }
+    Received last() const {
+        auto all = received();
+        if (all.empty()) throw std::logic_error("the server received nothing");
+        return all.back();
+    }
+
+private:
+    void record(const httplib::Request& request) {
+        Received entry{request.method, request.target, request.body, {}};
+        for (const auto& [name, value] : request.headers) {
+            // cpp-httplib adds the socket addresses as pseudo headers.
+            if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+                name == "LOCAL_PORT") {
+                continue;
+            }
+            std::string lower = name;
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            entry.headers.emplace(lower, value);
+        }
+        {
+            std::lock_guard lock(_mutex);
+            _received.push_back(std::move(entry));
+        }
+        // Wakes the test's event loop, which may be waiting on what this thread recorded.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    }
+
+    httplib::Server _server;
+    int _port = 0;
+    std::thread _thread;
+    mutable std::mutex _mutex;
+    std::vector<Received> _received;
+};
+
+void replyJson(httplib::Response& response, const std::string& body) {
+    response.set_content(body, "application/json; charset=utf-8");
+}
+
+// Creates the application before any member that needs it.
+struct WithApplication {
+    WithApplication() { testApplication(); }
+};
+
+class QtHttpTransportTest : public ::testing::Test, private WithApplication {
+protected:
+    QtHttpTransportTest() {
+        _server.get("/api/v1/assessments", [](const auto&, auto& response) {
+            replyJson(response, R"({"result":[]})");
+        });
+        _server.post("/api/v1/assessment_values", [](const auto& request, auto& response) {
+            replyJson(response, request.body);
+        });
+        _server.get("/base/api/v1/x", [](const auto&, auto& response) {
+            replyJson(response, R"({"success":true})");
+        });
+        _server.get("/missing", [](const auto&, auto& response) {
+            response.status = 404;
+            response.set_content("no such thing", "text/plain; charset=utf-8");
+        });
+    }
+
+    // The transport goes first, closing its keep-alive connections, so the server stops at once.
+    TestServer _server;
+    QtHttpTransport _transport;
+};
+
+// Headers the transport adds on its own; anything beyond these and ours is a leak.
+const std::set<std::string> kTransportHeaders = {"host", "connection", "accept-encoding",
+                                                 "accept-language", "user-agent"};
+
+std::set<std::string> with(std::set<std::string> names, std::initializer_list<std::string> more) {
+    names.insert(more);
+    return names;
+}
+
+TEST_F(QtHttpTransportTest, GetSendsExactlyTheAuthorizationHeaderAndKeepsBaseQuery) {
+    const KinloApi api("s3cr3t", _server.origin() + "/base?x=1", _transport);
+    const ApiResponse response = awaitTask(api.get("/api/v1/assessments"));
+
+    EXPECT_EQ(response, (ApiResponse{200, R"({"result":[]})"}));
+    const Received request = _server.last();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.target, "/api/v1/assessments?x=1");
+    EXPECT_EQ(request.headerNames(), with(kTransportHeaders, {"authorization"}));
+    EXPECT_EQ(request.header("authorization"), "Apikey s3cr3t");
+}
+
+TEST_F(QtHttpTransportTest, QueryParametersAreFormEncoded) {
+    const KinloApi api("k", _server.origin() + "/base?x=1", _transport);
+    awaitTask(api.get("/api/v1/assessments", QueryParameters{{"user_id", "u 1"}, {"q", "a+b=c&d"}}));
+    EXPECT_EQ(_server.last().target, "/api/v1/assessments?user_id=u+1&q=a%2Bb%3Dc%26d");
+}
+
+TEST_F(QtHttpTransportTest, PostSendsJsonContentTypeAndUtf8Body) {
+    const KinloApi api("s3cr3t", _server.origin(), _transport);
+    const std::string body = R"([{"user_id":"J\u00FCrgen"}])";
+    const ApiResponse response = awaitTask(api.post("/api/v1/assessment_values", body));
+
+    EXPECT_EQ(response.body, body);
+    const Received request = _server.last();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.body, body);
+    EXPECT_EQ(request.headerNames(),
+              with(kTransportHeaders, {"authorization", "content-type", "content-length"}));
+    EXPECT_EQ(request.header("authorization"), "Apikey s3cr3t");
+    EXPECT_EQ(request.header("content-type"), "application/json; charset=utf-8");
+}
+
+TEST_F(QtHttpTransportTest, ErrorStatusIsAResponse) {
+    const KinloApi api("k", _server.origin(), _transport);
+    EXPECT_EQ(awaitTask(api.get("/missing")), (ApiResponse{404, "no such thing"}));
+}
+
+struct CharsetCase {
+    const char* name;
+    std::string bytes;
+    std::string contentType;
+    std::string text;
+};
+
+class QtHttpTransportCharsetTest : public QtHttpTransportTest,
+                                   public ::testing::WithParamInterface<CharsetCase> {};
+
+TEST_P(QtHttpTransportCharsetTest, BodyIsDecodedByTheNamedCharset) {
+    const CharsetCase& c = GetParam();
+    _server.get("/text", [c](const auto&, auto& response) { response.set_content(c.bytes, c.contentType); });
+    const KinloApi api("k", _server.origin(), _transport);
+    EXPECT_EQ(awaitTask(api.get("/text")).body, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QtHttpTransportCharsetTest,
+    ::testing::Values(CharsetCase{"Latin1WhenNoneNamed", "caf\xE9", "text/plain", "caf\xC3\xA9"},
+                      CharsetCase{"Utf8", "caf\xC3\xA9", "application/json; charset=utf-8",
+                                  "caf\xC3\xA9"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(QtHttpTransportTest, SecondClientKeepsTheBasePath) {
+    const HttpClient client = makeHttpClient("s3cr3t", _server.origin() + "/base/", _transport);
+    EXPECT_EQ(awaitTask(client.get("/api/v1/x", QueryParameters{{"user_id", "u 1"}})),
+              R"({"success":true})");
+    const Received request = _server.last();
+    EXPECT_EQ(request.target, "/base/api/v1/x?user_id=u+1");
+    EXPECT_EQ(request.headerNames(), with(kTransportHeaders, {"authorization"}));
+    EXPECT_EQ(request.header("authorization"), "Apikey s3cr3t");
+}
+
+TEST_F(QtHttpTransportTest, SecondClientFailsOnErrorStatus) {
+    const HttpClient client = makeHttpClient("k", _server.origin(), _transport);
+    EXPECT_THROW(awaitTask(client.get("/missing")), HttpClientError);
+}
+
+TEST_F(QtHttpTransportTest, SameOriginRedirectIsFollowedWithItsHeaders) {
+    _server.get("/moved", [](const auto&, auto& response) { response.set_redirect("/api/v1/assessments"); });
+    const KinloApi api("s3cr3t", _server.origin(), _transport);
+    EXPECT_EQ(awaitTask(api.get("/moved")), (ApiResponse{200, R"({"result":[]})"}));
+    const auto received = _server.received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].target, "/api/v1/assessments");
+    EXPECT_EQ(received[1].header("authorization"), "Apikey s3cr3t");
+}
+
+TEST_F(QtHttpTransportTest, CrossOriginRedirectIsReturnedNotFollowed) {
+    TestServer other;
+    other.get("/steal", [](const auto&, auto& response) { replyJson(response, "{}"); });
+    const std::string target = other.origin() + "/steal";
+    _server.get("/elsewhere", [target](const auto&, auto& response) {
+        response.set_redirect(target);
+        response.set_content("moved", "text/plain; charset=utf-8");
+    });
+    const KinloApi api("s3cr3t", _server.origin(), _transport);
+
+    const ApiResponse response = awaitTask(api.get("/elsewhere"));
+
+    EXPECT_EQ(response, (ApiResponse{302, "moved"}));
+    other.stop();
+    EXPECT_TRUE(other.received().empty());
+}
+
+TEST_F(QtHttpTransportTest, ResponseCarriesHeadersAndContentType) {
+    const HttpResponse response =
+        awaitTask(_transport.send({"GET", _server.origin() + "/missing", {}, {}}));
+    EXPECT_EQ(response.status, 404);
+    EXPECT_EQ(response.contentType, "text/plain; charset=utf-8");
+    EXPECT_NE(std::find(response.headers.begin(), response.headers.end(),
+                        HttpHeader{"Content-Length", "13"}),
+              response.headers.end());
+}
+
+struct RefusedCase {
+    const char* name;
+    std::string url;
+};
+
+class QtHttpTransportRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(QtHttpTransportRefusedTest, FailsAsTransportError) {
+    testApplication();
+    QtHttpTransport transport;
+    EXPECT_THROW(awaitTask(transport.send({"GET", GetParam().url, {}, {}})), HttpTransportError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QtHttpTransportRefusedTest,
+                         ::testing::Values(RefusedCase{"EmptyBaseLeavesNoHost", "/api/v1/x"},
+                                           RefusedCase{"NotHttp", "ftp://127.0.0.1/api/v1/x"},
+                                           RefusedCase{"Malformed", "http://bad host/x"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(QtHttpTransportConnectionTest, RefusedConnectionIsTransportError) {
+    testApplication();
+    std::string url;
+    {
+        TestServer server;
+        url = server.origin() + "/api/v1/x";
+    }
+    QtHttpTransport transport;
+    EXPECT_THROW(awaitTask(transport.send({"GET", url, {}, {}})), HttpTransportError);
+}
+
+TEST(QtHttpTransportConnectionTest, PendingRequestFailsWhenTransportIsDestroyed) {
+    testApplication();
+    std::mutex gate;
+    gate.lock();
+    TestServer server;
+    server.get("/slow", [&gate](const auto&, auto& response) {
+        std::lock_guard lock(gate);
+        response.set_content("late", "text/plain");
+    });
+    auto transport = std::make_unique<QtHttpTransport>();
+    std::optional<Outcome<HttpResponse>> outcome;
+    startDetached(transport->send({"GET", server.origin() + "/slow", {}, {}}),
+                  [&](Outcome<HttpResponse> result) { outcome = std::move(result); });
+    runEventLoopUntil([&] { return !server.received().empty(); });
+    transport.reset();
+    gate.unlock();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(outcome->ok());
+    EXPECT_THROW(std::rethrow_exception(outcome->error()), HttpTransportError);
+}
+
+}  // namespace
+}  // namespace kinlo

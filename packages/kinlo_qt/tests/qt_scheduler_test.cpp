@@ -1,0 +1,62 @@
+#include "qt_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "event_loop.h"
+
+namespace kinlo {
+namespace {
+
+class QtSchedulerTest : public ::testing::Test {
+protected:
+    QtSchedulerTest() { testApplication(); }
+    QtScheduler _scheduler;
+};
+
+TEST_F(QtSchedulerTest, PostRunsLaterInOrder) {
+    std::vector<int> ran;
+    _scheduler.post([&] { ran.push_back(1); });
+    _scheduler.post([&] { ran.push_back(2); });
+    EXPECT_TRUE(ran.empty());
+    runEventLoopUntil([&] { return ran.size() == 2; });
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
+TEST_F(QtSchedulerTest, DelayedRunsNoEarlierThanItsDeadline) {
+    const TimePoint start = _scheduler.now();
+    std::optional<TimePoint> ranAt;
+    _scheduler.postDelayed(Milliseconds(30), [&] { ranAt = _scheduler.now(); });
+    runEventLoopUntil([&] { return ranAt.has_value(); });
+    EXPECT_GE(*ranAt - start, Milliseconds(30));
+}
+
+TEST_F(QtSchedulerTest, CancelledTimerNeverRuns) {
+    bool cancelledRan = false;
+    bool laterRan = false;
+    const auto id = _scheduler.postDelayed(Milliseconds(1), [&] { cancelledRan = true; });
+    _scheduler.postDelayed(Milliseconds(20), [&] { laterRan = true; });
+    _scheduler.cancel(id);
+    _scheduler.cancel(id);
+    _scheduler.cancel(12345);
+    runEventLoopUntil([&] { return laterRan; });
+    EXPECT_FALSE(cancelledRan);
+}
+
+TEST(QtSchedulerLifetimeTest, QueuedWorkIsDroppedWithTheScheduler) {
+    testApplication();
+    bool ran = false;
+    auto scheduler = std::make_unique<QtScheduler>();
+    scheduler->post([&] { ran = true; });
+    scheduler->postDelayed(Milliseconds(0), [&] { ran = true; });
+    scheduler.reset();
+    QtScheduler probe;
+    bool probed = false;
+    probe.postDelayed(Milliseconds(5), [&] { probed = true; });
+    runEventLoopUntil([&] { return probed; });
+    EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace kinlo

@@ -1,0 +1,136 @@
+// Feeds arbitrary bytes to the host channel's decoders and, for a "getResult" call carrying text, to
+// the configuration reader and merge. Besides crashes it checks that whatever decodes re-encodes to a
+// value that decodes the same, and that merging one configuration twice changes nothing the second time.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "channel/binary_host_channel.h"
+#include "channel/method_codec.h"
+#include "manual_scheduler.h"
+#include "persistence/models/module_keys.h"
+#include "persistence/module_keys_manager.h"
+#include "services/method_channel_service.h"
+#include "services/platform_services.h"
+
+namespace {
+
+using namespace kinlo;
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+void checkValue(std::span<const std::uint8_t> bytes) {
+    try {
+        auto value = decodeValue(bytes);
+        require(decodeValue(encodeValue(value)) == value);
+    } catch (const CodecError&) {
+    }
+}
+
+void checkEnvelope(std::span<const std::uint8_t> bytes) {
+    try {
+        auto envelope = decodeEnvelope(bytes);
+        auto again = envelope.success
+                         ? encodeSuccessEnvelope(envelope.value)
+                         : encodeErrorEnvelope(envelope.code, envelope.message, envelope.details);
+        auto reread = decodeEnvelope(again);
+        require(reread.success == envelope.success && reread.value == envelope.value &&
+                reread.code == envelope.code && reread.details == envelope.details);
+    } catch (const CodecError&) {
+    }
+}
+
+void checkConfiguration(const std::string& text) {
+    ModuleKeysUpdate update;
+    try {
+        update = parseConfiguration(text);
+    } catch (const ConfigurationError&) {
+        return;
+    }
+    auto first = mergeModuleKeys(ModuleKeys{}, update);
+    auto second = mergeModuleKeys(first, update);
+    require(first == second);
+    require(first.workoutCategories && first.workoutCategories->is_array());
+    require(!update.textTheme || update.textTheme->is_object());
+    require(!update.colorTheme || update.colorTheme->is_object());
+    require(!first.toString().empty());
+}
+
+// The module's real inbound path, kept across inputs like a host that sends many messages.
+struct Runtime {
+    ManualScheduler scheduler;
+    Container container{scheduler};
+    BinaryHostChannel channel{kHostChannelName, nullptr};
+    Runtime() {
+        container.overrideWithValue(platformServicesProvider, PlatformServices{nullptr, &channel, nullptr});
+        (void)container.read(invokeMethodChannelProvider);
+    }
+};
+
+// Whatever arrives, the reply is a well-formed envelope, and a refused call changes nothing.
+void checkHandler(std::span<const std::uint8_t> bytes) {
+    static Runtime& runtime = *new Runtime;
+    const ModuleKeys before = runtime.container.read(moduleKeys());
+    bool replied = false;
+    MethodEnvelope reply;
+    runtime.channel.receiveFromHost(bytes, [&](BinaryHostChannel::Bytes envelope) {
+        replied = true;
+        reply = decodeEnvelope(envelope);
+    });
+    runtime.scheduler.runPending();
+    require(replied);
+    if (!reply.success) require(runtime.container.read(moduleKeys()) == before && !reply.message.empty());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::span<const std::uint8_t> bytes(data, size);
+    checkValue(bytes);
+    checkEnvelope(bytes);
+    checkHandler(bytes);
+
+    MethodCall call;
+    try {
+        call = decodeMethodCall(bytes);
+    } catch (const CodecError&) {
+        return 0;
+    }
+    require(decodeMethodCall(encodeMethodCall(call)) == call);
+    if (call.method != "getResult") return 0;
+    if (auto* text = std::get_if<std::string>(&call.argument.variant())) checkConfiguration(*text);
+    return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+// Half of the mutations edit the configuration text inside a "getResult" call and re-encode the call, so
+// the size prefix stays right and the JSON reader sees inputs that a byte-level mutation would rarely reach.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed) {
+    if (seed % 2 == 0) {
+        try {
+            auto call = decodeMethodCall({data, size});
+            auto* text = std::get_if<std::string>(&call.argument.variant());
+            if (call.method == "getResult" && text != nullptr) {
+                std::string edited = *text;
+                edited.resize(std::max<std::size_t>(edited.size() * 2, 64));
+                edited.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t*>(edited.data()), text->size(),
+                                               edited.size()));
+                auto bytes = encodeMethodCall({call.method, edited});
+                if (bytes.size() <= maxSize) {
+                    std::memcpy(data, bytes.data(), bytes.size());
+                    return bytes.size();
+                }
+            }
+        } catch (const CodecError&) {
+            // Not a call, or the edit broke UTF-8: mutate the bytes instead.
+        }
+    }
+    return LLVMFuzzerMutate(data, size, maxSize);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "http_helpers.h"
+
+namespace kinlo::demo {
+
+// Every request the server received, for end-to-end tests to assert on; optionally also appended to a
+// file, one JSON object per line.
+class RequestLog {
+public:
+    // Throws std::runtime_error when the file cannot be opened for appending.
+    explicit RequestLog(const std::optional<std::filesystem::path>& file);
+
+    void record(const httplib::Request& request);
+    Json entries() const;
+    void clear();
+
+    // {"method", "path", "target", "query", "headers", "body"}; "query" is decoded, "target" as sent.
+    static Json entryOf(const httplib::Request& request);
+
+private:
+    mutable std::mutex _mutex;
+    std::vector<Json> _entries;
+    std::ofstream _file;
+};
+
+}  // namespace kinlo::demo
