@@ -26,6 +26,20 @@ foreach(view IN LISTS KINLO_COMMON_WIDGETS_QML)
   list(APPEND _kinlo_qml_files ${file})
 endforeach()
 
+# Feature pages: each feature folder has a feature.cmake that appends its QML views (file paths
+# relative to this package) to KINLO_FEATURE_QML and its C++ page models to KINLO_FEATURE_SOURCES.
+set(KINLO_FEATURE_QML)
+set(KINLO_FEATURE_SOURCES)
+file(GLOB _kinlo_feature_fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/features/*/feature.cmake)
+foreach(fragment IN LISTS _kinlo_feature_fragments)
+  include(${fragment})
+endforeach()
+foreach(file IN LISTS KINLO_FEATURE_QML)
+  get_filename_component(view ${file} NAME)
+  set_source_files_properties(${file} PROPERTIES QT_RESOURCE_ALIAS ${view})
+  list(APPEND _kinlo_qml_files ${file})
+endforeach()
+
 file(GLOB _kinlo_asset_files RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/assets/*.svg ${CMAKE_CURRENT_SOURCE_DIR}/assets/*.png)
 
@@ -41,6 +55,9 @@ qt_add_qml_module(kinlo_components_qml
     src/theme/theme_model.cpp
     src/common_widgets/expanded_tile_models.h
     src/common_widgets/expanded_tile_models.cpp
+    src/app/navigator.h
+    src/app/navigator.cpp
+    ${KINLO_FEATURE_SOURCES}
   NO_LINT)
 qt_add_resources(kinlo_components_qml kinlo_assets
   PREFIX /kinlo

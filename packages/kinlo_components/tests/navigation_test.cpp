@@ -72,3 +72,18 @@ TEST(NavigationStack, PopUntilStopsAtTheNamedRouteAndNeverPopsTheFirst) {
 
 }  // namespace
 }  // namespace kinlo
+
+#include "theme/root_theme.h"
+
+namespace kinlo {
+namespace {
+
+TEST(RootTheme, PrimaryColourFallsBackToTheDefaultOnlyWhenUnreadable) {
+    EXPECT_EQ(resolvePrimaryColor("#FF0000"), Color(0xFFFF0000));
+    EXPECT_EQ(resolvePrimaryColor("#803E66B9"), Color(0x803E66B9));
+    EXPECT_EQ(resolvePrimaryColor("red"), Color(kDefaultPrimaryColor));
+    EXPECT_EQ(resolvePrimaryColor(""), Color(kDefaultPrimaryColor));
+}
+
+}  // namespace
+}  // namespace kinlo

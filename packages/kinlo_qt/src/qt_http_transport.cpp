@@ -97,14 +97,21 @@ Task<HttpResponse> QtHttpTransport::send(HttpRequest request) {
         }
         _pending.emplace(reply, reject);
 
-        QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, url](const QUrl& target) {
-            if (sameOrigin(url, url.resolved(target))) {
-                emit reply->redirectAllowed();
-            } else {
-                // Not followed: finishing here hands back the 3xx response as received.
-                reply->close();
-            }
-        });
+        // Qt has read the whole 3xx response by the time it asks whether to follow it.
+        QObject::connect(reply, &QNetworkReply::redirected, reply,
+                         [this, reply, url, resolve](const QUrl& target) {
+                             if (sameOrigin(url, url.resolved(target))) {
+                                 emit reply->redirectAllowed();
+                                 return;
+                             }
+                             HttpResponse response = toResponse(
+                                 *reply, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+                             _pending.erase(reply);
+                             QObject::disconnect(reply, nullptr, nullptr, nullptr);
+                             reply->abort();
+                             reply->deleteLater();
+                             resolve(std::move(response));
+                         });
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, resolve, reject] {
             _pending.erase(reply);
             reply->deleteLater();

@@ -62,12 +62,18 @@ void ViewHarness::ensureApp() {
     new QGuiApplication(argc, argv);  // lives for the process, as tests share it
     const QByteArray fontDir = qgetenv("KINLO_FONT_DIR");
     loadKinloFonts(fontDir.isEmpty() ? QStringLiteral(KINLO_FONT_DIR) : QString::fromLocal8Bit(fontDir));
-    navigatorTypeId = qmlRegisterSingletonType<TestNavigator>(
-        "Kinlo", 1, 0, "Navigator", [](QQmlEngine*, QJSEngine*) -> QObject* { return new TestNavigator; });
+    navigatorTypeId = qmlRegisterSingletonType<QObject>(
+        "Kinlo", 1, 0, "Navigator", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            if (QObject* real = ViewHarness::navigatorOverride) {
+                QQmlEngine::setObjectOwnership(real, QQmlEngine::CppOwnership);
+                return real;
+            }
+            return new TestNavigator;
+        });
 }
 
 TestNavigator& ViewHarness::navigator() {
-    auto* navigator = _view->engine()->singletonInstance<TestNavigator*>(navigatorTypeId);
+    auto* navigator = qobject_cast<TestNavigator*>(_view->engine()->singletonInstance<QObject*>(navigatorTypeId));
     if (navigator == nullptr) qFatal("ViewHarness: the test Navigator singleton could not be created");
     return *navigator;
 }

@@ -28,6 +28,9 @@ public:
 
     // Creates the process's QGuiApplication once, if nobody has. Fonts from KINLO_FONT_DIR are loaded.
     static void ensureApp();
+    // Page tests: harnesses made after this get `navigator` (the module's real one, owned by the
+    // test) as the `Navigator` singleton instead of a TestNavigator. Pass nullptr to go back.
+    static inline QObject* navigatorOverride = nullptr;
     // This window's `Navigator` singleton of module Kinlo (each engine has its own).
     TestNavigator& navigator();
 

@@ -44,10 +44,6 @@ public:
     TestServer() {
         _server.set_tcp_nodelay(true);
         _server.set_keep_alive_timeout(1);
-        _server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-            record(request);
-            return httplib::Server::HandlerResponse::Unhandled;
-        });
         _port = _server.bind_to_any_port("127.0.0.1");
         // The socket listens from here on; connections queue until the thread accepts them.
         _thread = std::thread([this] { _server.listen_after_bind(); });
@@ -60,8 +56,8 @@ public:
         if (_thread.joinable()) _thread.join();
     }
 
-    void get(const std::string& path, Handler handler) { _server.Get(path, std::move(handler)); }
-    void post(const std::string& path, Handler handler) { _server.Post(path, std::move(handler)); }
+    void get(const std::string& path, Handler handler) { _server.Get(path, recording(std::move(handler))); }
+    void post(const std::string& path, Handler handler) { _server.Post(path, recording(std::move(handler))); }
 
     int port() const { return _port; }
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(_port); }
@@ -77,6 +73,15 @@ public:
     }
 
 private:
+    // Recorded inside the handler: only there has the server read the body.
+    Handler recording(Handler handler) {
+        return [this, handler = std::move(handler)](const httplib::Request& request,
+                                                    httplib::Response& response) {
+            record(request);
+            handler(request, response);
+        };
+    }
+
     void record(const httplib::Request& request) {
         Received entry{request.method, request.target, request.body, {}};
         for (const auto& [name, value] : request.headers) {
@@ -234,7 +239,7 @@ TEST_F(QtHttpTransportTest, SameOriginRedirectIsFollowedWithItsHeaders) {
 
 TEST_F(QtHttpTransportTest, CrossOriginRedirectIsReturnedNotFollowed) {
     TestServer other;
-    other.get("/steal", [](const auto&, auto& response) { replyJson(response, "{}"); });
+    other.get(".*", [](const auto&, auto& response) { replyJson(response, "{}"); });
     const std::string target = other.origin() + "/steal";
     _server.get("/elsewhere", [target](const auto&, auto& response) {
         response.set_redirect(target);
@@ -255,7 +260,7 @@ TEST_F(QtHttpTransportTest, ResponseCarriesHeadersAndContentType) {
     EXPECT_EQ(response.status, 404);
     EXPECT_EQ(response.contentType, "text/plain; charset=utf-8");
     EXPECT_NE(std::find(response.headers.begin(), response.headers.end(),
-                        HttpHeader{"Content-Length", "13"}),
+                        HttpHeader{"Content-Type", "text/plain; charset=utf-8"}),
               response.headers.end());
 }
 

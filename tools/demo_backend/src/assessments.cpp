@@ -12,7 +12,8 @@ constexpr std::int64_t kFirstValueId = 5001;
 constexpr std::int64_t kFirstKinloUserId = 901;
 
 bool isKnownType(const Json& type) {
-    static const std::set<std::string> types = {"Drop-down", "Video-Slider", "Multiple Choice", "Discrete slider"};
+    static const std::set<std::string> types = {"Drop-down", "Video-Slider", "Multiple Choice",
+                                                "Discrete slider"};
     return type.is_string() && types.contains(type.get<std::string>());
 }
 
@@ -44,7 +45,8 @@ AssessmentsEndpoints::AssessmentsEndpoints(const Json& fixture, const ServerCont
         const std::string where = "category " + std::to_string(requireInt(category, "id", "category"));
         Json categorySeries = Json::array();
         for (const auto& serieId : requireArray(category, "assessment_series_ids", where)) {
-            const Json* serie = serieId.is_number_integer() ? findById(series, serieId.get<std::int64_t>()) : nullptr;
+            const Json* serie =
+                serieId.is_number_integer() ? findById(series, serieId.get<std::int64_t>()) : nullptr;
             if (serie == nullptr) throw FixtureError(where + " refers to an unknown series");
             categorySeries.push_back(*serie);
         }
@@ -59,9 +61,11 @@ AssessmentsEndpoints::AssessmentsEndpoints(const Json& fixture, const ServerCont
     for (const auto& [userId, answers] : seeded.items()) {
         for (const auto& answer : answers) {
             const auto assessmentId = requireInt(answer, "assessment_id", "stored value of " + userId);
-            if (!ids.contains(assessmentId)) throw FixtureError("stored value of " + userId + " has an unknown id");
+            if (!ids.contains(assessmentId))
+                throw FixtureError("stored value of " + userId + " has an unknown id");
             _seeded[userId].push_back(Answer{assessmentId, answer.value("value", Json()),
-                                             answer.value("left_value", Json()), answer.value("right_value", Json())});
+                                             answer.value("left_value", Json()),
+                                             answer.value("right_value", Json())});
         }
     }
     reset();
@@ -77,27 +81,25 @@ void AssessmentsEndpoints::reset() {
     }
 }
 
-bool AssessmentsEndpoints::hasAssessment(std::int64_t id) const { return findById(_assessments, id) != nullptr; }
-
-void AssessmentsEndpoints::mount(Routes& routes) {
-    routes.get("/api/v1/assessments", [this](const auto& request, auto& response) {
-        getAssessments(request, response);
-    });
-    routes.get(R"(/api/v1/assessments/(\d+))", [this](const auto& request, auto& response) {
-        getAssessment(request, response);
-    });
-    routes.get("/api/v1/assessments_dimensions", [this](const auto& request, auto& response) {
-        getDimensions(request, response);
-    });
-    routes.get("/api/v1/assessment_values", [this](const auto& request, auto& response) {
-        getValues(request, response);
-    });
-    routes.post("/api/v1/assessment_values", [this](const auto& request, auto& response) {
-        postValues(request, response);
-    });
+bool AssessmentsEndpoints::hasAssessment(std::int64_t id) const {
+    return findById(_assessments, id) != nullptr;
 }
 
-void AssessmentsEndpoints::getAssessments(const httplib::Request& request, httplib::Response& response) const {
+void AssessmentsEndpoints::mount(Routes& routes) {
+    routes.get("/api/v1/assessments",
+               [this](const auto& request, auto& response) { getAssessments(request, response); });
+    routes.get(R"(/api/v1/assessments/(\d+))",
+               [this](const auto& request, auto& response) { getAssessment(request, response); });
+    routes.get("/api/v1/assessments_dimensions",
+               [this](const auto& request, auto& response) { getDimensions(request, response); });
+    routes.get("/api/v1/assessment_values",
+               [this](const auto& request, auto& response) { getValues(request, response); });
+    routes.post("/api/v1/assessment_values",
+                [this](const auto& request, auto& response) { postValues(request, response); });
+}
+
+void AssessmentsEndpoints::getAssessments(const httplib::Request& request,
+                                          httplib::Response& response) const {
     sendResult(response, withBaseUrl(_assessments, _context.baseUrlFor(request)));
 }
 
@@ -163,8 +165,9 @@ void AssessmentsEndpoints::postValues(const httplib::Request& request, httplib::
                               value.contains("right_value") && value["left_value"].is_string() &&
                               value["right_value"].is_string();
         if (!twoSided) {
-            sendResultError(response, 400,
-                            "answer to " + key + " must be a string or an object of left_value and right_value");
+            sendResultError(
+                response, 400,
+                "answer to " + key + " must be a string or an object of left_value and right_value");
             return;
         }
         answers.push_back(Answer{*id, Json(), value["left_value"], value["right_value"]});
@@ -176,7 +179,8 @@ void AssessmentsEndpoints::postValues(const httplib::Request& request, httplib::
 }
 
 void AssessmentsEndpoints::store(const std::string& userId, const Answer& answer) {
-    const auto [known, added] = _kinloUserIds.try_emplace(userId, kFirstKinloUserId + std::ssize(_kinloUserIds));
+    const auto [known, added] =
+        _kinloUserIds.try_emplace(userId, kFirstKinloUserId + std::ssize(_kinloUserIds));
     auto& values = _values[userId];
     for (auto& stored : values) {
         if (stored["assessment_id"] == answer.assessmentId) {

@@ -9,8 +9,8 @@
 namespace kinlo::demo {
 
 // Registers the routes of the backend interface: each answers 401 unless the request carries the API key.
-// The check runs inside the route, after httplib has read the body, so a refused POST leaves no unread
-// bytes on a keep-alive connection.
+// The check runs inside the route, after httplib has read the body, so the request log keeps the body of
+// a refused POST too.
 class Routes {
 public:
     using Authorizer = std::function<bool(const httplib::Request&)>;

@@ -21,7 +21,8 @@ Json loadFixture(const std::filesystem::path& dir, std::string_view name) {
 const Json& requireMember(const Json& object, std::string_view key, std::string_view where) {
     if (!object.is_object()) throw FixtureError(std::string(where) + " is not an object");
     const auto found = object.find(key);
-    if (found == object.end()) throw FixtureError(std::string(where) + " has no \"" + std::string(key) + "\"");
+    if (found == object.end())
+        throw FixtureError(std::string(where) + " has no \"" + std::string(key) + "\"");
     return *found;
 }
 

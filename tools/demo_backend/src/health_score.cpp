@@ -15,21 +15,22 @@ HealthScoreEndpoints::HealthScoreEndpoints(const Json& fixture)
 }
 
 void HealthScoreEndpoints::mount(Routes& routes) {
-    routes.get("/api/v1/movement_health/score", [this](const httplib::Request& request, httplib::Response& response) {
-        if (!userIdOf(request)) {
-            sendFailure(response, 400, "user_id is required");
-            return;
-        }
-        sendSuccess(response, Json{{"movement_health_score", _score}});
-    });
-    routes.get("/api/v1/body_segments/user_body_flags", [this](const httplib::Request& request,
-                                                               httplib::Response& response) {
-        if (!userIdOf(request)) {
-            sendFailure(response, 400, "user_id is required");
-            return;
-        }
-        sendSuccess(response, _flags);
-    });
+    routes.get("/api/v1/movement_health/score",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   if (!userIdOf(request)) {
+                       sendFailure(response, 400, "user_id is required");
+                       return;
+                   }
+                   sendSuccess(response, Json{{"movement_health_score", _score}});
+               });
+    routes.get("/api/v1/body_segments/user_body_flags",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   if (!userIdOf(request)) {
+                       sendFailure(response, 400, "user_id is required");
+                       return;
+                   }
+                   sendSuccess(response, _flags);
+               });
 }
 
 }  // namespace kinlo::demo

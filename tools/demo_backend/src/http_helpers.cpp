@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::string_view kBasePlaceholder = "{base}";
 
-bool isWildcard(const std::string& host) { return host.empty() || host == "0.0.0.0" || host == "::"; }
+bool isWildcard(const std::string& host) {
+    return host.empty() || host == "0.0.0.0" || host == "::";
+}
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -25,7 +27,8 @@ std::string formDecode(std::string_view text) {
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -67,7 +70,8 @@ Json withBaseUrl(Json value, std::string_view baseUrl) {
 void sendJson(httplib::Response& response, int status, const Json& body) {
     response.status = status;
     // Recorded requests may hold bytes that are not UTF-8; they are replaced rather than failing the answer.
-    response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
+    response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
+                         "application/json; charset=utf-8");
 }
 
 void sendResult(httplib::Response& response, Json result) {
@@ -79,7 +83,8 @@ void sendResultError(httplib::Response& response, int status, const std::string&
 }
 
 void sendSuccess(httplib::Response& response, Json result) {
-    sendJson(response, 200, Json{{"success", true}, {"result", std::move(result)}, {"error_message", nullptr}});
+    sendJson(response, 200,
+             Json{{"success", true}, {"result", std::move(result)}, {"error_message", nullptr}});
 }
 
 void sendFailure(httplib::Response& response, int status, const std::string& message) {

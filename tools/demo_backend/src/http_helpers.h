@@ -19,7 +19,8 @@ using Json = nlohmann::ordered_json;
 // What every endpoint group needs from the running server: how to address the server's own media.
 class ServerContext {
 public:
-    ServerContext(std::string host, std::string apiKey) : _host(std::move(host)), _apiKey(std::move(apiKey)) {}
+    ServerContext(std::string host, std::string apiKey)
+        : _host(std::move(host)), _apiKey(std::move(apiKey)) {}
 
     void setPort(int port) { _port = port; }
     int port() const { return _port; }

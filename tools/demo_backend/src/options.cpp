@@ -19,7 +19,8 @@ namespace {
 int parsePort(std::string_view text) {
     int port = -1;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || port < 0 || port > 65535) {
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || port < 0 ||
+        port > 65535) {
         throw UsageError("--port needs a number from 0 to 65535, got \"" + std::string(text) + "\"");
     }
     return port;

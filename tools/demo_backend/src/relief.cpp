@@ -31,12 +31,15 @@ ReliefEndpoints::ReliefEndpoints(const Json& fixture, const AssessmentsEndpoints
             }
             for (const auto& edge : requireArray(node, "next", at)) {
                 const Json& to = requireMember(edge, "to", at + " edge");
-                if (!to.is_null() && !to.is_number_integer()) throw FixtureError(at + " has an edge to a non-integer");
-                Edge parsedEdge{std::nullopt, to.is_null() ? std::nullopt : std::optional(to.get<std::int64_t>())};
+                if (!to.is_null() && !to.is_number_integer())
+                    throw FixtureError(at + " has an edge to a non-integer");
+                Edge parsedEdge{std::nullopt,
+                                to.is_null() ? std::nullopt : std::optional(to.get<std::int64_t>())};
                 if (const auto when = edge.find("when"); when != edge.end()) {
                     Condition condition{requireString(*when, "assessment_id", at + " condition"), {}};
                     for (const auto& value : requireArray(*when, "in", at + " condition")) {
-                        if (!value.is_string()) throw FixtureError(at + " has a condition on a non-string value");
+                        if (!value.is_string())
+                            throw FixtureError(at + " has a condition on a non-string value");
                         condition.values.insert(value.get<std::string>());
                     }
                     parsedEdge.when = std::move(condition);
@@ -49,7 +52,8 @@ ReliefEndpoints::ReliefEndpoints(const Json& fixture, const AssessmentsEndpoints
         for (const auto& [nodeId, node] : graph) {
             for (const auto& edge : node.next) {
                 if (edge.to && (*edge.to == kStartNode || !graph.contains(*edge.to))) {
-                    throw FixtureError(where + " node " + std::to_string(nodeId) + " leads to an unknown node");
+                    throw FixtureError(where + " node " + std::to_string(nodeId) +
+                                       " leads to an unknown node");
                 }
             }
         }
@@ -57,9 +61,8 @@ ReliefEndpoints::ReliefEndpoints(const Json& fixture, const AssessmentsEndpoints
 }
 
 void ReliefEndpoints::mount(Routes& routes) {
-    routes.post(R"(/api/v1/relief/(\d+)/next_page)", [this](const auto& request, auto& response) {
-        nextPage(request, response);
-    });
+    routes.post(R"(/api/v1/relief/(\d+)/next_page)",
+                [this](const auto& request, auto& response) { nextPage(request, response); });
 }
 
 void ReliefEndpoints::nextPage(const httplib::Request& request, httplib::Response& response) const {
@@ -96,7 +99,8 @@ void ReliefEndpoints::nextPage(const httplib::Request& request, httplib::Respons
     }
     const auto node = graph->second.find(current.get<std::int64_t>());
     if (node == graph->second.end()) {
-        sendResultError(response, 400, "relief " + request.matches[1].str() + " has no node " + current.dump());
+        sendResultError(response, 400,
+                        "relief " + request.matches[1].str() + " has no node " + current.dump());
         return;
     }
 

@@ -16,11 +16,12 @@ Json RequestLog::entryOf(const httplib::Request& request) {
     Json headers = Json::object();
     for (const auto& [name, value] : request.headers) {
         // httplib adds the peer's address as pseudo headers; they are not what the client sent.
-        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") continue;
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            continue;
         headers[name] = value;
     }
-    return Json{{"method", request.method}, {"path", request.path},   {"target", request.target},
-                {"query", std::move(query)},  {"headers", std::move(headers)}, {"body", request.body}};
+    return Json{{"method", request.method},  {"path", request.path},          {"target", request.target},
+                {"query", std::move(query)}, {"headers", std::move(headers)}, {"body", request.body}};
 }
 
 void RequestLog::record(const httplib::Request& request) {

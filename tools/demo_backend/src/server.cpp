@@ -20,7 +20,9 @@ constexpr std::size_t kWorkerThreads = 16;
 constexpr std::size_t kMaxBodyBytes = 1 << 20;
 constexpr std::size_t kKeepAliveRequests = 100;
 
-bool startsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, std::string_view prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 }  // namespace
 
@@ -28,8 +30,10 @@ DemoServer::DemoServer(ServerOptions options)
     : _options(std::move(options)), _context(_options.host, _options.apiKey), _log(_options.recordFile) {
     const auto& dir = _options.fixturesDir;
     auto assessments = std::make_unique<AssessmentsEndpoints>(loadFixture(dir, "assessments.json"), _context);
-    auto prescriptions = std::make_unique<PrescriptionsEndpoints>(loadFixture(dir, "prescriptions.json"), _context);
-    auto relief = std::make_unique<ReliefEndpoints>(loadFixture(dir, "relief.json"), *assessments, *prescriptions);
+    auto prescriptions =
+        std::make_unique<PrescriptionsEndpoints>(loadFixture(dir, "prescriptions.json"), _context);
+    auto relief =
+        std::make_unique<ReliefEndpoints>(loadFixture(dir, "relief.json"), *assessments, *prescriptions);
     _groups.push_back(std::move(assessments));
     _groups.push_back(std::move(prescriptions));
     _groups.push_back(std::move(relief));
@@ -70,19 +74,22 @@ DemoServer::DemoServer(ServerOptions options)
             sendFailure(response, response.status, reason + request.method + " " + request.path);
             return httplib::Server::HandlerResponse::Handled;
         }));
-    _server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
-        std::string what = "unknown error";
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& caught) {
-            what = caught.what();
-        } catch (...) {
-        }
-        sendFailure(response, 500, "internal error: " + what);
-    });
+    _server.set_exception_handler(
+        [](const httplib::Request&, httplib::Response& response, std::exception_ptr error) {
+            std::string what = "unknown error";
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& caught) {
+                what = caught.what();
+            } catch (...) {
+            }
+            sendFailure(response, 500, "internal error: " + what);
+        });
 }
 
-DemoServer::~DemoServer() { stop(); }
+DemoServer::~DemoServer() {
+    stop();
+}
 
 int DemoServer::start() {
     if (_thread.joinable()) throw std::runtime_error("the server is already running");

@@ -46,7 +46,8 @@ WorkoutsEndpoints::WorkoutsEndpoints(const Json& fixture, const ServerContext& c
       _attributes(requireMember(fixture, "attributes", "workouts.json")),
       _equipment(requireArray(fixture, "equipment", "workouts.json")),
       _nextWorkoutId(kFirstWorkoutId) {
-    for (const auto& item : _equipment) requireString(item, "label", "equipment " + requireMember(item, "id", "equipment").dump());
+    for (const auto& item : _equipment)
+        requireString(item, "label", "equipment " + requireMember(item, "id", "equipment").dump());
 
     for (const auto& exercise : requireArray(fixture, "exercises", "workouts.json")) {
         const auto id = requireInt(exercise, "id", "workout exercise");
@@ -55,8 +56,9 @@ WorkoutsEndpoints::WorkoutsEndpoints(const Json& fixture, const ServerContext& c
         data.erase("equipment_ids");
         Json equipment = Json::array();
         for (const auto& equipmentId : requireArray(exercise, "equipment_ids", where)) {
-            const Json* item = equipmentId.is_number_integer() ? findById(_equipment, equipmentId.get<std::int64_t>())
-                                                               : nullptr;
+            const Json* item = equipmentId.is_number_integer()
+                                   ? findById(_equipment, equipmentId.get<std::int64_t>())
+                                   : nullptr;
             if (item == nullptr) throw FixtureError(where + " needs unknown equipment " + equipmentId.dump());
             equipment.push_back(*item);
         }
@@ -83,7 +85,8 @@ WorkoutsEndpoints::WorkoutsEndpoints(const Json& fixture, const ServerContext& c
                 expanded["exercises"].push_back(std::move(played));
                 ++slots;
                 for (const auto& item : exercise->second["exercise_equipment"]) {
-                    if (parsed.equipment.insert(item["id"].get<std::int64_t>()).second) labels.push_back(item["label"]);
+                    if (parsed.equipment.insert(item["id"].get<std::int64_t>()).second)
+                        labels.push_back(item["label"]);
                 }
             }
             blocks.push_back(std::move(expanded));
@@ -113,37 +116,39 @@ WorkoutsEndpoints::WorkoutsEndpoints(const Json& fixture, const ServerContext& c
     if (_templates.empty()) throw FixtureError("workouts.json has no templates");
 }
 
-void WorkoutsEndpoints::reset() { _nextWorkoutId = kFirstWorkoutId; }
+void WorkoutsEndpoints::reset() {
+    _nextWorkoutId = kFirstWorkoutId;
+}
 
 void WorkoutsEndpoints::mount(Routes& routes) {
-    routes.get("/api/v1/workout_templates/attributes", [this](const httplib::Request&, httplib::Response& response) {
-        sendSuccess(response, _attributes);
-    });
+    routes.get(
+        "/api/v1/workout_templates/attributes",
+        [this](const httplib::Request&, httplib::Response& response) { sendSuccess(response, _attributes); });
     routes.get("/api/v1/exercises/equipment", [this](const httplib::Request&, httplib::Response& response) {
         sendSuccess(response, _equipment);
     });
-    routes.get("/api/v1/workout_templates/list", [this](const httplib::Request& request, httplib::Response& response) {
-        std::set<std::string> wanted;
-        for (const auto& [key, value] : parseQuery(request.target)) {
-            if (key != "tags") continue;
-            for (std::size_t start = 0; start <= value.size();) {
-                const auto comma = std::min(value.find(',', start), value.size());
-                if (comma > start) wanted.insert(value.substr(start, comma - start));
-                start = comma + 1;
-            }
-        }
-        Json list = Json::array();
-        for (const auto& candidate : _templates) {
-            if (wanted.empty() || hasTag(candidate.summary, wanted)) list.push_back(candidate.summary);
-        }
-        sendSuccess(response, withBaseUrl(std::move(list), _context.baseUrlFor(request)));
-    });
-    routes.get("/api/v1/workout_templates/generate_workout_from_attributes", [this](const auto& request, auto& response) {
-        generateFromAttributes(request, response);
-    });
-    routes.get(R"(/api/v1/workout_templates/(\d+)/generate_workout)", [this](const auto& request, auto& response) {
-        generateFromTemplate(request, response);
-    });
+    routes.get("/api/v1/workout_templates/list",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   std::set<std::string> wanted;
+                   for (const auto& [key, value] : parseQuery(request.target)) {
+                       if (key != "tags") continue;
+                       for (std::size_t start = 0; start <= value.size();) {
+                           const auto comma = std::min(value.find(',', start), value.size());
+                           if (comma > start) wanted.insert(value.substr(start, comma - start));
+                           start = comma + 1;
+                       }
+                   }
+                   Json list = Json::array();
+                   for (const auto& candidate : _templates) {
+                       if (wanted.empty() || hasTag(candidate.summary, wanted))
+                           list.push_back(candidate.summary);
+                   }
+                   sendSuccess(response, withBaseUrl(std::move(list), _context.baseUrlFor(request)));
+               });
+    routes.get("/api/v1/workout_templates/generate_workout_from_attributes",
+               [this](const auto& request, auto& response) { generateFromAttributes(request, response); });
+    routes.get(R"(/api/v1/workout_templates/(\d+)/generate_workout)",
+               [this](const auto& request, auto& response) { generateFromTemplate(request, response); });
 }
 
 void WorkoutsEndpoints::generateFromAttributes(const httplib::Request& request, httplib::Response& response) {
@@ -168,8 +173,8 @@ void WorkoutsEndpoints::generateFromAttributes(const httplib::Request& request, 
             modality = value;
         } else if (key.starts_with(kEquipmentPrefix)) {
             const auto id = key.ends_with(']')
-                                ? parseId(std::string_view(key).substr(kEquipmentPrefix.size(),
-                                                                       key.size() - kEquipmentPrefix.size() - 1))
+                                ? parseId(std::string_view(key).substr(
+                                      kEquipmentPrefix.size(), key.size() - kEquipmentPrefix.size() - 1))
                                 : std::nullopt;
             if (!id || value != std::to_string(*id) || findById(_equipment, *id) == nullptr) {
                 sendFailure(response, 400, "bad equipment parameter " + key + "=" + value);
@@ -210,7 +215,8 @@ void WorkoutsEndpoints::generateFromTemplate(const httplib::Request& request, ht
     const auto id = parseId(request.matches[1].str());
     for (const auto& candidate : _templates) {
         if (id && candidate.id == *id) {
-            sendSuccess(response, withBaseUrl(workoutOf(candidate, std::nullopt), _context.baseUrlFor(request)));
+            sendSuccess(response,
+                        withBaseUrl(workoutOf(candidate, std::nullopt), _context.baseUrlFor(request)));
             return;
         }
     }

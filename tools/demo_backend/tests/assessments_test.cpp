@@ -16,7 +16,9 @@ protected:
         return ids;
     }
 
-    Json valuesOf(const std::string& userId) { return kinloResult("/api/v1/assessment_values?user_id=" + userId); }
+    Json valuesOf(const std::string& userId) {
+        return kinloResult("/api/v1/assessment_values?user_id=" + userId);
+    }
 
     httplib::Result submit(const std::string& body) { return post("/api/v1/assessment_values", body); }
 };
@@ -27,8 +29,9 @@ TEST_F(AssessmentValuesTest, ASubmissionMarksItsAssessmentsAsAnswered) {
     EXPECT_EQ(answered("newcomer"), (std::set<std::int64_t>{107}));
 
     // A series arrives as several plain answers in one submission.
-    ASSERT_EQ(submit(R"([{"user_id":"newcomer","assessment_values":{"101":"3","102":"1","103":"4"}}])")->status,
-              200);
+    ASSERT_EQ(
+        submit(R"([{"user_id":"newcomer","assessment_values":{"101":"3","102":"1","103":"4"}}])")->status,
+        200);
     EXPECT_EQ(answered("newcomer"), (std::set<std::int64_t>{101, 102, 103, 107}));
     EXPECT_EQ(answered("someone-else"), std::set<std::int64_t>{});
 }
@@ -93,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
     Submissions, BadSubmissionTest,
     ::testing::Values(
         BadSubmission{"NotJson", R"([{"user_id":"u1",)"},
-        BadSubmission{"NotJsonContentType", R"([{"user_id":"u1","assessment_values":{"101":"2"}}])", "text/plain"},
+        BadSubmission{"NotJsonContentType", R"([{"user_id":"u1","assessment_values":{"101":"2"}}])",
+                      "text/plain"},
         BadSubmission{"ObjectInsteadOfArray", R"({"user_id":"u1","assessment_values":{"101":"2"}})"},
         BadSubmission{"TwoObjects", R"([{"user_id":"u1","assessment_values":{"101":"2"}},
                                         {"user_id":"u1","assessment_values":{"102":"2"}}])"},

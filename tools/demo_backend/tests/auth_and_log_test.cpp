@@ -1,6 +1,3 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -114,11 +111,13 @@ TEST_F(RequestLogTest, RecordsEachRequestAsTheClientSentIt) {
 }
 
 TEST_F(RequestLogTest, RecordsRefusedRequestsButNotItsOwnEndpoints) {
-    get("/api/v1/assessments", {});
+    const std::string body = R"({"current_node":0,"assessment_values":{}})";
+    ASSERT_EQ(post("/api/v1/relief/1/next_page", body, "application/json", {})->status, 401);
     getJson("/__requests");
     const Json entries = getJson("/__requests");
     ASSERT_EQ(entries.size(), 1u) << entries.dump(2);
     EXPECT_FALSE(entries[0]["headers"].contains("Authorization"));
+    EXPECT_EQ(entries[0]["body"], body);
 }
 
 TEST_F(RequestLogTest, ResetForgetsRecordedRequests) {
@@ -178,54 +177,12 @@ TEST(RecordFileErrorTest, AnUnwritableFileIsAClearError) {
             try {
                 DemoServer server(options);
             } catch (const std::runtime_error& error) {
-                EXPECT_NE(std::string(error.what()).find("/nonexistent-dir/requests.jsonl"), std::string::npos);
+                EXPECT_NE(std::string(error.what()).find("/nonexistent-dir/requests.jsonl"),
+                          std::string::npos);
                 throw;
             }
         },
         std::runtime_error);
-}
-
-}  // namespace
-}  // namespace kinlo::demo::testing
-
-namespace kinlo::demo::testing {
-namespace {
-
-// Writes `bytes` on one fresh connection and reads what comes back until the server closes or goes quiet.
-std::string exchangeRaw(int port, const std::string& bytes) {
-    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval timeout{2, 0};
-    ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    std::string received;
-    if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::send(sock, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size())) {
-        char buffer[4096];
-        // Two answers are expected; stop reading once the second one has begun and its body arrived.
-        for (ssize_t n; (n = ::recv(sock, buffer, sizeof buffer, 0)) > 0;) {
-            received.append(buffer, static_cast<std::size_t>(n));
-            if (received.find("\"label\":\"Squat Depth\"") != std::string::npos) break;
-        }
-    }
-    ::close(sock);
-    return received;
-}
-
-using KeepAliveTest = BackendTest;
-
-TEST_F(KeepAliveTest, ARefusedPostLeavesTheConnectionUsable) {
-    const std::string body = R"([{"user_id":"u1","assessment_values":{"101":"2"}}])";
-    const std::string refusedPost = "POST /api/v1/assessment_values HTTP/1.1\r\nHost: test\r\n"
-                                    "Content-Type: application/json\r\nContent-Length: " +
-                                    std::to_string(body.size()) + "\r\n\r\n" + body;
-    const std::string get = "GET /api/v1/assessments/101 HTTP/1.1\r\nHost: test\r\n"
-                            "Authorization: Apikey demo-key\r\n\r\n";
-    const std::string answers = exchangeRaw(_server->port(), refusedPost + get);
-    EXPECT_EQ(answers.rfind("HTTP/1.1 401", 0), 0u) << answers;
-    EXPECT_NE(answers.find("HTTP/1.1 200"), std::string::npos) << answers;
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ void BackendTest::startWith(ServerOptions options) {
     _client->set_url_encode(false);
 }
 
-httplib::Headers BackendTest::withKey(const std::string& key) { return {{"Authorization", "Apikey " + key}}; }
+httplib::Headers BackendTest::withKey(const std::string& key) {
+    return {{"Authorization", "Apikey " + key}};
+}
 
 httplib::Result BackendTest::get(const std::string& target, const httplib::Headers& headers) {
     auto result = _client->Get(target, headers);

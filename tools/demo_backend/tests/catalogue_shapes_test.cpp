@@ -23,11 +23,21 @@ Shape leaf(Kind kind) {
     shape.kind = kind;
     return shape;
 }
-Shape integer() { return leaf(Kind::Integer); }
-Shape text() { return leaf(Kind::String); }
-Shape boolean() { return leaf(Kind::Boolean); }
-Shape dateTime() { return leaf(Kind::DateTime); }
-Shape integerOrText() { return leaf(Kind::IntegerOrString); }
+Shape integer() {
+    return leaf(Kind::Integer);
+}
+Shape text() {
+    return leaf(Kind::String);
+}
+Shape boolean() {
+    return leaf(Kind::Boolean);
+}
+Shape dateTime() {
+    return leaf(Kind::DateTime);
+}
+Shape integerOrText() {
+    return leaf(Kind::IntegerOrString);
+}
 Shape object(std::vector<std::pair<std::string, Shape>> fields) {
     Shape shape = leaf(Kind::Object);
     shape.fields = std::move(fields);
@@ -46,7 +56,9 @@ Shape optional(Shape shape) {
 void check(const Json& value, const Shape& shape, const std::string& path, std::vector<std::string>& errors) {
     static const std::regex isoDateTime(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2}))");
     if (value.is_null() && shape.optional) return;
-    const auto fail = [&](const std::string& what) { errors.push_back(path + ": " + what + ", got " + value.dump()); };
+    const auto fail = [&](const std::string& what) {
+        errors.push_back(path + ": " + what + ", got " + value.dump());
+    };
     switch (shape.kind) {
         case Kind::Integer:
             if (!value.is_number_integer()) fail("expected an integer");
@@ -158,8 +170,8 @@ const Shape kBodySegment = object({{"body_segment_id", integer()},
                                    {"label", text()},
                                    {"prescribed_execises", arrayOf(kPrescribedExercise)}});
 
-const Shape kReliefResponse =
-    object({{"node_id", optional(integer())}, {"page", optional(object({{"type", text()}, {"id", integer()}}))}});
+const Shape kReliefResponse = object(
+    {{"node_id", optional(integer())}, {"page", optional(object({{"type", text()}, {"id", integer()}}))}});
 
 const Shape kEquipment = object({{"id", integer()}, {"label", text()}});
 
@@ -196,19 +208,20 @@ const Shape kWorkout = object({
     {"id", integer()},
     {"workout_template_body",
      object({{"workout_name", text()},
-             {"workout_blocks", arrayOf(object({{"exercises", optional(arrayOf(object({{"reps", integer()},
-                                                                                       {"rest", integer()},
-                                                                                       {"sets", integer()},
-                                                                                       {"duration", integer()},
-                                                                                       {"is_amrap", boolean()},
-                                                                                       {"is_timed", boolean()},
-                                                                                       {"exercise_id", integerOrText()},
-                                                                                       {"exercise_type", text()},
-                                                                                       {"exercise_data", kExerciseData},
-                                                                                       {"block_name", optional(text())}})))},
-                                                {"block_name", text()},
-                                                {"number_of_repetitions", integer()},
-                                                {"block_description", optional(text())}}))},
+             {"workout_blocks",
+              arrayOf(object({{"exercises", optional(arrayOf(object({{"reps", integer()},
+                                                                     {"rest", integer()},
+                                                                     {"sets", integer()},
+                                                                     {"duration", integer()},
+                                                                     {"is_amrap", boolean()},
+                                                                     {"is_timed", boolean()},
+                                                                     {"exercise_id", integerOrText()},
+                                                                     {"exercise_type", text()},
+                                                                     {"exercise_data", kExerciseData},
+                                                                     {"block_name", optional(text())}})))},
+                              {"block_name", text()},
+                              {"number_of_repetitions", integer()},
+                              {"block_description", optional(text())}}))},
              {"workout_duration", integer()},
              {"workout_modality", text()},
              {"workout_description", text()},
@@ -248,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"Assessments", "/api/v1/assessments", Envelope::Kinlo, arrayOf(kAssessment)},
         ShapeCase{"OneAssessment", "/api/v1/assessments/104", Envelope::Kinlo, kAssessment},
         ShapeCase{"Dimensions", "/api/v1/assessments_dimensions", Envelope::Kinlo, kDimensions},
-        ShapeCase{"UserValues", "/api/v1/assessment_values?user_id=demo-user", Envelope::Kinlo, arrayOf(kUserValue)},
+        ShapeCase{"UserValues", "/api/v1/assessment_values?user_id=demo-user", Envelope::Kinlo,
+                  arrayOf(kUserValue)},
         ShapeCase{"PartnerExercise", "/api/v1/partner_exercises/207", Envelope::Kinlo, kPrescribedExercise},
         ShapeCase{"BodySegmentExercises",
                   "/api/v1/body_segments/body_segment_exercises?user_id=u1&exclude_all_equipment=true",
@@ -259,12 +273,13 @@ INSTANTIATE_TEST_SUITE_P(
                           {"Area_of_body", arrayOf(text())}})},
         ShapeCase{"Equipment", "/api/v1/exercises/equipment", Envelope::SecondClient, arrayOf(kEquipment)},
         ShapeCase{"Templates", "/api/v1/workout_templates/list", Envelope::SecondClient, arrayOf(kTemplate)},
-        ShapeCase{"RecommendedTemplates", "/api/v1/workout_templates/list?tags=recommended", Envelope::SecondClient,
-                  arrayOf(kTemplate)},
-        ShapeCase{"WorkoutFromAttributes",
-                  "/api/v1/workout_templates/generate_workout_from_attributes?duration=20&area_of_body=Lower+Body"
-                  "&modality=Strength&user_id=u1&available_equipment%5B1%5D=1&available_equipment%5B3%5D=3",
-                  Envelope::SecondClient, kWorkout},
+        ShapeCase{"RecommendedTemplates", "/api/v1/workout_templates/list?tags=recommended",
+                  Envelope::SecondClient, arrayOf(kTemplate)},
+        ShapeCase{
+            "WorkoutFromAttributes",
+            "/api/v1/workout_templates/generate_workout_from_attributes?duration=20&area_of_body=Lower+Body"
+            "&modality=Strength&user_id=u1&available_equipment%5B1%5D=1&available_equipment%5B3%5D=3",
+            Envelope::SecondClient, kWorkout},
         ShapeCase{"WorkoutFromTemplate", "/api/v1/workout_templates/11/generate_workout?user_id=u1",
                   Envelope::SecondClient, kWorkout},
         ShapeCase{"HealthScore", "/api/v1/movement_health/score?user_id=u1", Envelope::SecondClient,
@@ -276,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(
 using ReliefShapeTest = BackendTest;
 
 TEST_F(ReliefShapeTest, PagesAnswerInTheReliefRecord) {
-    const Json answer = postJson("/api/v1/relief/1/next_page", Json{{"current_node", 0}, {"assessment_values", Json::object()}});
+    const Json answer = postJson("/api/v1/relief/1/next_page",
+                                 Json{{"current_node", 0}, {"assessment_values", Json::object()}});
     std::vector<std::string> errors;
     check(answer.value("result", Json()), kReliefResponse, "result", errors);
     EXPECT_TRUE(answer.contains("result"));
@@ -303,16 +319,20 @@ TEST_F(SampleContentTest, CoversEveryFeatureOfTheModule) {
             ++seriesSizes[assessment["assessment_series_id"].get<std::int64_t>()];
         }
     }
-    EXPECT_EQ(types, (std::set<std::string>{"Drop-down", "Video-Slider", "Multiple Choice", "Discrete slider"}));
+    EXPECT_EQ(types,
+              (std::set<std::string>{"Drop-down", "Video-Slider", "Multiple Choice", "Discrete slider"}));
     EXPECT_TRUE(bilateral);
     EXPECT_TRUE(valueImages);
     EXPECT_TRUE(videos);
-    EXPECT_TRUE(std::any_of(seriesSizes.begin(), seriesSizes.end(), [](auto& size) { return size.second == 3; }));
+    EXPECT_TRUE(
+        std::any_of(seriesSizes.begin(), seriesSizes.end(), [](auto& size) { return size.second == 3; }));
 
     const Json categories = kinloResult("/api/v1/assessments_dimensions")["assessment_categories"];
     ASSERT_GE(categories.size(), 2u);
-    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(), [](auto& c) { return !c["assessment_series"].empty(); }));
-    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(), [](auto& c) { return c["assessment_series"].empty(); }));
+    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(),
+                            [](auto& c) { return !c["assessment_series"].empty(); }));
+    EXPECT_TRUE(std::any_of(categories.begin(), categories.end(),
+                            [](auto& c) { return c["assessment_series"].empty(); }));
 
     const Json segments = kinloResult("/api/v1/body_segments/body_segment_exercises?user_id=u1");
     EXPECT_GE(std::count_if(segments.begin(), segments.end(),
@@ -325,7 +345,8 @@ TEST_F(SampleContentTest, CoversEveryFeatureOfTheModule) {
     const Json workout = envelopeResult("/api/v1/workout_templates/12/generate_workout?user_id=u1");
     const Json blocks = workout["workout_template_body"]["workout_blocks"];
     EXPECT_EQ(blocks.size(), 2u);
-    EXPECT_TRUE(std::any_of(blocks.begin(), blocks.end(), [](auto& b) { return b["number_of_repetitions"] > 1; }));
+    EXPECT_TRUE(
+        std::any_of(blocks.begin(), blocks.end(), [](auto& b) { return b["number_of_repetitions"] > 1; }));
 
     std::set<std::string> statuses;
     const Json flags = envelopeResult("/api/v1/body_segments/user_body_flags?user_id=u1");

@@ -79,13 +79,15 @@ TEST_P(MediaTypeTest, IsServedWithItsContentTypeAndSeekable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MediaTypeTest,
-                         ::testing::Values(MediaKind{"squat.mp4", "video/mp4"}, MediaKind{"squat.jpg", "image/jpeg"},
+                         ::testing::Values(MediaKind{"squat.mp4", "video/mp4"},
+                                           MediaKind{"squat.jpg", "image/jpeg"},
                                            MediaKind{"level-1.png", "image/png"},
                                            MediaKind{"squat-cue.mp3", "audio/mpeg"}),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(MediaTest, VideosAreH264InMp4) {
-    for (const std::string name : {"squat", "lunge", "plank", "bridge", "stretch", "reach", "balance", "neck", "back"}) {
+    for (const std::string name :
+         {"squat", "lunge", "plank", "bridge", "stretch", "reach", "balance", "neck", "back"}) {
         const std::string bytes = fileBytes(mediaFile(name + ".mp4"));
         ASSERT_GT(bytes.size(), 1000u) << name;
         EXPECT_EQ(bytes.substr(4, 4), "ftyp") << name;
@@ -149,7 +151,8 @@ TEST(MediaDirectoryTest, AMissingDirectoryIsAClearError) {
         DemoServer server(options);
         FAIL() << "expected the server to refuse a missing media directory";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("/nonexistent-media-dir"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("/nonexistent-media-dir"), std::string::npos)
+            << error.what();
     }
 }
 

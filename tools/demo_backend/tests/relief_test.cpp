@@ -23,7 +23,8 @@ TEST_P(ReliefWalkTest, ReachesTheEndAlongThePathTheAnswersChoose) {
     Json values = Json::object();
     std::vector<std::string> shown;
     for (int step = 0; step < 20; ++step) {
-        const Json result = postJson(target, Json{{"current_node", node}, {"assessment_values", values}})["result"];
+        const Json result =
+            postJson(target, Json{{"current_node", node}, {"assessment_values", values}})["result"];
         ASSERT_TRUE(result.is_object());
         if (result["node_id"].is_null()) {
             EXPECT_TRUE(result["page"].is_null());
@@ -43,17 +44,24 @@ TEST_P(ReliefWalkTest, ReachesTheEndAlongThePathTheAnswersChoose) {
     FAIL() << "the flow did not end; pages so far: " << ::testing::PrintToString(shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Walks, ReliefWalkTest,
-    ::testing::Values(
-        Walk{"NoPain", 1, {{"107", "1"}, {"106", "3"}},
-             {"Assessment 107", "Prescription 201", "Assessment 106", "Prescription 203"}},
-        Walk{"Stiff", 1, {{"107", "2"}, {"106", "1"}},
-             {"Assessment 107", "Prescription 201", "Assessment 106", "Prescription 203", "Prescription 204"}},
-        Walk{"Pain", 1, {{"107", "3"}, {"106", "2"}},
-             {"Assessment 107", "Prescription 205", "Assessment 106", "Prescription 203", "Prescription 204"}},
-        Walk{"Infographic", 2, {}, {"Infographic 1", "Prescription 207"}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Walks, ReliefWalkTest,
+                         ::testing::Values(Walk{"NoPain",
+                                                1,
+                                                {{"107", "1"}, {"106", "3"}},
+                                                {"Assessment 107", "Prescription 201", "Assessment 106",
+                                                 "Prescription 203"}},
+                                           Walk{"Stiff",
+                                                1,
+                                                {{"107", "2"}, {"106", "1"}},
+                                                {"Assessment 107", "Prescription 201", "Assessment 106",
+                                                 "Prescription 203", "Prescription 204"}},
+                                           Walk{"Pain",
+                                                1,
+                                                {{"107", "3"}, {"106", "2"}},
+                                                {"Assessment 107", "Prescription 205", "Assessment 106",
+                                                 "Prescription 203", "Prescription 204"}},
+                                           Walk{"Infographic", 2, {}, {"Infographic 1", "Prescription 207"}}),
+                         [](const auto& info) { return info.param.name; });
 
 struct BadStep {
     std::string name;
@@ -75,18 +83,21 @@ TEST_P(ReliefBadStepTest, IsRefusedWithAJsonError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ReliefBadStepTest,
-    ::testing::Values(
-        BadStep{"UnknownRelief", "/api/v1/relief/99/next_page", R"({"current_node":0,"assessment_values":{}})", 404},
-        BadStep{"UnknownNode", "/api/v1/relief/1/next_page", R"({"current_node":42,"assessment_values":{}})", 400},
-        BadStep{"FractionalNode", "/api/v1/relief/1/next_page", R"({"current_node":1.5,"assessment_values":{}})",
-                400},
-        BadStep{"NodeAsText", "/api/v1/relief/1/next_page", R"({"current_node":"0","assessment_values":{}})", 400},
-        BadStep{"NullNode", "/api/v1/relief/1/next_page", R"({"current_node":null,"assessment_values":{}})", 400},
-        BadStep{"NoValues", "/api/v1/relief/1/next_page", R"({"current_node":0})", 400},
-        BadStep{"NumericValue", "/api/v1/relief/1/next_page", R"({"current_node":1,"assessment_values":{"107":3}})",
-                400},
-        BadStep{"ArrayBody", "/api/v1/relief/1/next_page", R"([0])", 400},
-        BadStep{"NotJson", "/api/v1/relief/1/next_page", R"({"current_node":)", 400}),
+    ::testing::Values(BadStep{"UnknownRelief", "/api/v1/relief/99/next_page",
+                              R"({"current_node":0,"assessment_values":{}})", 404},
+                      BadStep{"UnknownNode", "/api/v1/relief/1/next_page",
+                              R"({"current_node":42,"assessment_values":{}})", 400},
+                      BadStep{"FractionalNode", "/api/v1/relief/1/next_page",
+                              R"({"current_node":1.5,"assessment_values":{}})", 400},
+                      BadStep{"NodeAsText", "/api/v1/relief/1/next_page",
+                              R"({"current_node":"0","assessment_values":{}})", 400},
+                      BadStep{"NullNode", "/api/v1/relief/1/next_page",
+                              R"({"current_node":null,"assessment_values":{}})", 400},
+                      BadStep{"NoValues", "/api/v1/relief/1/next_page", R"({"current_node":0})", 400},
+                      BadStep{"NumericValue", "/api/v1/relief/1/next_page",
+                              R"({"current_node":1,"assessment_values":{"107":3}})", 400},
+                      BadStep{"ArrayBody", "/api/v1/relief/1/next_page", R"([0])", 400},
+                      BadStep{"NotJson", "/api/v1/relief/1/next_page", R"({"current_node":)", 400}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,12 +20,15 @@ struct CommandLineCase {
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
-TEST_P(CommandLineTest, ReadsTheOptions) { GetParam().expect(parseCommandLine(GetParam().arguments)); }
+TEST_P(CommandLineTest, ReadsTheOptions) {
+    GetParam().expect(parseCommandLine(GetParam().arguments));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommandLineTest,
     ::testing::Values(
-        CommandLineCase{"Defaults", {},
+        CommandLineCase{"Defaults",
+                        {},
                         [](const CommandLine& line) {
                             EXPECT_EQ(line.options.port, 0);
                             EXPECT_EQ(line.options.host, "127.0.0.1");
@@ -33,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                             EXPECT_FALSE(line.help);
                         }},
         CommandLineCase{"Everything",
-                        {"--port", "8080", "--host", "0.0.0.0", "--api-key", "k 1", "--record", "/tmp/r.jsonl",
-                         "--media-dir", "/tmp/m", "--fixtures", "/tmp/f"},
+                        {"--port", "8080", "--host", "0.0.0.0", "--api-key", "k 1", "--record",
+                         "/tmp/r.jsonl", "--media-dir", "/tmp/m", "--fixtures", "/tmp/f"},
                         [](const CommandLine& line) {
                             EXPECT_EQ(line.options.port, 8080);
                             EXPECT_EQ(line.options.host, "0.0.0.0");
@@ -48,7 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class BadCommandLineTest : public ::testing::TestWithParam<std::vector<std::string_view>> {};
 
-TEST_P(BadCommandLineTest, IsAUsageError) { EXPECT_THROW(parseCommandLine(GetParam()), UsageError); }
+TEST_P(BadCommandLineTest, IsAUsageError) {
+    EXPECT_THROW(parseCommandLine(GetParam()), UsageError);
+}
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadCommandLineTest,
                          ::testing::Values(std::vector<std::string_view>{"--port"},
@@ -71,7 +77,9 @@ Breakage edited(std::function<void(Json&)> change) {
 }
 
 Breakage truncated() {
-    return [](const std::filesystem::path& file) { std::ofstream(file, std::ios::trunc) << R"({"assessments": [)"; };
+    return [](const std::filesystem::path& file) {
+        std::ofstream(file, std::ios::trunc) << R"({"assessments": [)";
+    };
 }
 
 Breakage removed() {
@@ -106,7 +114,8 @@ TEST_P(BrokenFixtureTest, StopsTheStartNamingTheProblem) {
         DemoServer server(options);
         FAIL() << "the server started on a broken " << GetParam().file;
     } catch (const FixtureError& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().expectedInMessage), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find(GetParam().expectedInMessage), std::string::npos)
+            << error.what();
     }
 }
 
@@ -116,18 +125,22 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenFixture{"NotJson", "assessments.json", truncated(), "assessments.json"},
         BrokenFixture{"MissingFile", "health_score.json", removed(), "health_score.json"},
         BrokenFixture{"UnknownType", "assessments.json",
-                      edited([](Json& f) { f["assessments"][0]["assessment_type"] = "Dropdown"; }), "assessment 101"},
+                      edited([](Json& f) { f["assessments"][0]["assessment_type"] = "Dropdown"; }),
+                      "assessment 101"},
         BrokenFixture{"UnknownSeries", "assessments.json",
                       edited([](Json& f) { f["assessment_categories"][0]["assessment_series_ids"] = {77}; }),
                       "category 1"},
         BrokenFixture{"UnknownSegmentExercise", "prescriptions.json",
                       edited([](Json& f) { f["body_segments"][0]["exercise_ids"].push_back(999); }), "999"},
         BrokenFixture{"ReliefPageMissing", "relief.json",
-                      edited([](Json& f) { f["reliefs"][0]["nodes"][1]["page"]["id"] = 999; }), "relief 1 node 1"},
+                      edited([](Json& f) { f["reliefs"][0]["nodes"][1]["page"]["id"] = 999; }),
+                      "relief 1 node 1"},
         BrokenFixture{"ReliefEdgeToNowhere", "relief.json",
-                      edited([](Json& f) { f["reliefs"][0]["nodes"][0]["next"][0]["to"] = 55; }), "relief 1 node 0"},
-        BrokenFixture{"TemplateExerciseMissing", "workouts.json",
-                      edited([](Json& f) { f["templates"][0]["blocks"][0]["exercises"][0]["exercise_id"] = 1; }),
+                      edited([](Json& f) { f["reliefs"][0]["nodes"][0]["next"][0]["to"] = 55; }),
+                      "relief 1 node 0"},
+        BrokenFixture{"TemplateExerciseMissing", "workouts.json", edited([](Json& f) {
+                          f["templates"][0]["blocks"][0]["exercises"][0]["exercise_id"] = 1;
+                      }),
                       "template 11"},
         BrokenFixture{"FlagWithoutStatus", "health_score.json",
                       edited([](Json& f) { f["user_body_flags"][0].erase("status"); }), "status"}),

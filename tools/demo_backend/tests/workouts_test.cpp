@@ -19,8 +19,8 @@ TEST_F(TemplateListTest, TagsNarrowTheList) {
 
 TEST_F(TemplateListTest, SummariesAgreeWithTheWorkoutsTheyGenerate) {
     for (const auto& summary : envelopeResult("/api/v1/workout_templates/list")) {
-        const Json workout =
-            envelopeResult("/api/v1/workout_templates/" + summary["id"].dump() + "/generate_workout?user_id=u1");
+        const Json workout = envelopeResult("/api/v1/workout_templates/" + summary["id"].dump() +
+                                            "/generate_workout?user_id=u1");
         const Json& body = workout["workout_template_body"];
         EXPECT_EQ(body["workout_name"], summary["name"]);
         EXPECT_EQ(body["workout_duration"], summary["duration"]);
@@ -70,12 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "duration=30&area_of_body=Lower+Body&modality=Strength&user_id=u1"
                    "&available_equipment%5B1%5D=1&available_equipment%5B3%5D=3",
                    "Lower Body Strength", 30},
-        Generation{"MissingDumbbells",
-                   "duration=20&area_of_body=Lower+Body&modality=Strength&user_id=u1&available_equipment%5B3%5D=3",
-                   "Core Express", 20},
-        Generation{"NoEquipment", "duration=15&area_of_body=Core&modality=Strength&user_id=u1", "Morning Mobility",
-                   15},
-        Generation{"Band", "area_of_body=Upper+Body&user_id=u1&available_equipment%5B2%5D=2", "Desk Break", 10},
+        Generation{
+            "MissingDumbbells",
+            "duration=20&area_of_body=Lower+Body&modality=Strength&user_id=u1&available_equipment%5B3%5D=3",
+            "Core Express", 20},
+        Generation{"NoEquipment", "duration=15&area_of_body=Core&modality=Strength&user_id=u1",
+                   "Morning Mobility", 15},
+        Generation{"Band", "area_of_body=Upper+Body&user_id=u1&available_equipment%5B2%5D=2", "Desk Break",
+                   10},
         Generation{"OnlyUser", "user_id=u1", "Morning Mobility", 10}),
     [](const auto& info) { return info.param.name; });
 
@@ -101,15 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"UnknownTemplate", "/api/v1/workout_templates/99/generate_workout?user_id=u1", 404},
         Refusal{"TemplateWithoutUser", "/api/v1/workout_templates/12/generate_workout", 400},
-        Refusal{"AttributesWithoutUser", "/api/v1/workout_templates/generate_workout_from_attributes?duration=10",
-                400},
+        Refusal{"AttributesWithoutUser",
+                "/api/v1/workout_templates/generate_workout_from_attributes?duration=10", 400},
         Refusal{"DurationNotANumber",
                 "/api/v1/workout_templates/generate_workout_from_attributes?duration=ten&user_id=u1", 400},
         Refusal{"UnknownEquipment",
-                "/api/v1/workout_templates/generate_workout_from_attributes?user_id=u1&available_equipment%5B9%5D=9",
+                "/api/v1/workout_templates/"
+                "generate_workout_from_attributes?user_id=u1&available_equipment%5B9%5D=9",
                 400},
         Refusal{"EquipmentValueDiffers",
-                "/api/v1/workout_templates/generate_workout_from_attributes?user_id=u1&available_equipment%5B1%5D=2",
+                "/api/v1/workout_templates/"
+                "generate_workout_from_attributes?user_id=u1&available_equipment%5B1%5D=2",
                 400},
         Refusal{"ScoreWithoutUser", "/api/v1/movement_health/score", 400},
         Refusal{"FlagsWithoutUser", "/api/v1/body_segments/user_body_flags", 400}),

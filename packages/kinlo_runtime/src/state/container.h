@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -319,7 +320,8 @@ public:
 
     // Calls `onChange(next)` after every change of the unit; keeps the unit alive meanwhile.
     template <class V>
-    [[nodiscard]] Subscription listen(const UnitHandle<V>& unit, std::function<void(const V&)> onChange,
+    [[nodiscard]] Subscription listen(const UnitHandle<V>& unit,
+                                      std::type_identity_t<std::function<void(const V&)>> onChange,
                                       bool fireImmediately = false);
 
     // Like listen, on a selected part: calls back only when the selection changes.
@@ -449,7 +451,7 @@ public:
 
     // Runs `onChange(next)` after each change of `unit` until this build ends.
     template <class V>
-    void listen(const UnitHandle<V>& unit, std::function<void(const V&)> onChange) const;
+    void listen(const UnitHandle<V>& unit, std::type_identity_t<std::function<void(const V&)>> onChange) const;
 
     template <class V>
     void invalidate(const UnitHandle<V>& unit) const {
@@ -571,7 +573,7 @@ auto Ref::watch(const UnitHandle<V>& unit, Select select) const -> decltype(sele
 }
 
 template <class V>
-void Ref::listen(const UnitHandle<V>& unit, std::function<void(const V&)> onChange) const {
+void Ref::listen(const UnitHandle<V>& unit, std::type_identity_t<std::function<void(const V&)>> onChange) const {
     NodeBase& me = self();
     auto& source = _container->nodeFor<V>(unit.id);
     auto listener = detail::makeCallbackListener(
@@ -581,7 +583,7 @@ void Ref::listen(const UnitHandle<V>& unit, std::function<void(const V&)> onChan
 }
 
 template <class V>
-Subscription Container::listen(const UnitHandle<V>& unit, std::function<void(const V&)> onChange,
+Subscription Container::listen(const UnitHandle<V>& unit, std::type_identity_t<std::function<void(const V&)>> onChange,
                                bool fireImmediately) {
     auto& source = nodeFor<V>(unit.id);
     auto listener = detail::makeCallbackListener(

@@ -1,0 +1,90 @@
+#include "module_runtime.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <stdexcept>
+
+#include "services/method_channel_service.h"
+#include "services/platform_services.h"
+
+namespace kinlo {
+
+namespace {
+
+// Carries a reply callback through the C boundary; the host answers once, or never.
+struct PendingReply {
+    BinaryHostChannel::ReplyToHost onReply;
+};
+
+void replyTrampoline(const std::uint8_t* bytes, std::size_t length, void* context) {
+    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(context));
+    pending->onReply(BinaryHostChannel::Bytes(bytes, bytes + length));
+}
+
+QString fontDirectory() {
+    const QByteArray configured = qgetenv("KINLO_FONT_DIR");
+    return configured.isEmpty() ? QStringLiteral(KINLO_DEFAULT_FONT_DIR) : QString::fromLocal8Bit(configured);
+}
+
+}  // namespace
+
+ModuleRuntime::ModuleRuntime(const kinlo_host_callbacks& callbacks, bool headless)
+    : _callbacks(callbacks),
+      _headless(headless),
+      _channel(kHostChannelName,
+               [this](const std::string& channel, BinaryHostChannel::Bytes call,
+                      BinaryHostChannel::ReplyToHost onReply) { sendToHost(channel, std::move(call), std::move(onReply)); }) {}
+
+ModuleRuntime::~ModuleRuntime() {
+    // Views first: they hold subscriptions into the container.
+    _engine.reset();
+    _app.reset();
+    _navigator.reset();
+    if (ThemeModel::instance() == _theme.get()) ThemeModel::setInstance(nullptr);
+    _container.reset();
+}
+
+void ModuleRuntime::start() {
+    // 1. The toolkit is bound to the host's engine: the host created the application object.
+    if (QGuiApplication::instance() == nullptr) throw std::runtime_error("no QGuiApplication on this thread");
+    // 2 and 3 (portrait only, transparent status bar) are requests to the window system; they are
+    // issued on the window in runRootView, as Linux has no status bar of its own.
+    // 4. One state container for the whole module.
+    _container = std::make_unique<Container>(_scheduler);
+    _container->overrideWithValue(platformServicesProvider, PlatformServices{&_http, &_channel, this});
+    // 5. Creating the endpoint registers the inbound handler before the first frame.
+    (void)_container->read(invokeMethodChannelProvider);
+    // 6. The root view.
+    runRootView();
+}
+
+void ModuleRuntime::runRootView() {
+    _theme = std::make_unique<ThemeModel>(nullptr);
+    ThemeModel::setInstance(_theme.get());
+    _navigator = std::make_unique<Navigator>(*_container, _stack);
+    _app = std::make_unique<MyApp>(*_container, _stack, *_theme);
+    if (_headless) return;
+
+    loadKinloFonts(fontDirectory());
+    qmlRegisterSingletonInstance("Kinlo", 1, 0, "Navigator", _navigator.get());
+    _engine = std::make_unique<QQmlApplicationEngine>();
+    _engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/KinloModule/MyApp.qml")));
+    const auto roots = _engine->rootObjects();
+    _window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    if (_window == nullptr) throw std::runtime_error("the root view could not be created");
+    _window->reportContentOrientationChange(Qt::PortraitOrientation);
+}
+
+void ModuleRuntime::sendToHost(const std::string& channel, BinaryHostChannel::Bytes call,
+                               BinaryHostChannel::ReplyToHost onReply) {
+    if (_callbacks.call_host == nullptr) throw std::runtime_error("the host takes no channel calls");
+    auto* pending = new PendingReply{std::move(onReply)};
+    _callbacks.call_host(channel.c_str(), call.data(), call.size(), replyTrampoline, pending, _callbacks.host_context);
+}
+
+void ModuleRuntime::leaveModule() {
+    if (_callbacks.leave_module != nullptr) _callbacks.leave_module(_callbacks.host_context);
+}
+
+}  // namespace kinlo

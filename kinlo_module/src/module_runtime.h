@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "app/navigator.h"
+#include "channel/binary_host_channel.h"
+#include "kinlo_module.h"
+#include "my_app.h"
+#include "navigation/navigation_stack.h"
+#include "qt_http_transport.h"
+#include "qt_scheduler.h"
+#include "state/container.h"
+#include "theme/theme_model.h"
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace kinlo {
+
+// One running module: its platform adapters, the state container, the page stack and the root
+// view. Created by kinlo_module_start, destroyed by kinlo_module_stop.
+class ModuleRuntime final : public ModuleExit {
+public:
+    ModuleRuntime(const kinlo_host_callbacks& callbacks, bool headless);
+    ~ModuleRuntime() override;
+
+    // The start-up sequence, in order, with no waiting anywhere.
+    void start();
+
+    void receiveFromHost(std::span<const std::uint8_t> bytes, const BinaryHostChannel::ReplyToHost& reply) {
+        _channel.receiveFromHost(bytes, reply);
+    }
+    QQuickWindow* window() const { return _window; }
+    Container& container() { return *_container; }
+
+    void leaveModule() override;
+
+private:
+    void sendToHost(const std::string& channel, BinaryHostChannel::Bytes call, BinaryHostChannel::ReplyToHost onReply);
+    void runRootView();
+
+    kinlo_host_callbacks _callbacks;
+    bool _headless;
+    QtScheduler _scheduler;
+    QtHttpTransport _http;
+    BinaryHostChannel _channel;
+    std::unique_ptr<Container> _container;
+    NavigationStack _stack;
+    std::unique_ptr<ThemeModel> _theme;
+    std::unique_ptr<Navigator> _navigator;
+    std::unique_ptr<MyApp> _app;
+    std::unique_ptr<QQmlApplicationEngine> _engine;
+    QQuickWindow* _window = nullptr;
+};
+
+}  // namespace kinlo

@@ -1,0 +1,150 @@
+// The module through its C API, as a host drives it: configuration in, pages on screen, usage out.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QtPlugin>
+#include <QtQml/qqmlextensionplugin.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "channel/method_codec.h"
+#include "kinlo_module.h"
+#include "theme/theme_model.h"
+
+Q_IMPORT_QML_PLUGIN(KinloPlugin)
+Q_IMPORT_QML_PLUGIN(KinloModulePlugin)
+
+namespace {
+
+// The host's application object; the module draws through Mesa's OpenGL, as on a device.
+void ensureApp() {
+    if (QGuiApplication::instance()) return;
+    qputenv("QSG_RHI_BACKEND", "opengl");
+    qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+    static int argc = 1;
+    static char name[] = "kinlo_module_view_tests";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+// What the host received from the module.
+struct HostSide {
+    std::vector<kinlo::MethodCall> calls;
+    int leaves = 0;
+};
+HostSide host;
+
+void callHost(const char*, const uint8_t* bytes, size_t length, kinlo_reply_fn reply, void* replyContext, void*) {
+    host.calls.push_back(kinlo::decodeMethodCall({bytes, length}));
+    const auto ok = kinlo::encodeSuccessEnvelope({});
+    reply(ok.data(), ok.size(), replyContext);
+}
+void leave(void*) { ++host.leaves; }
+
+kinlo::MethodEnvelope configure(const std::string& json) {
+    const auto call = kinlo::encodeMethodCall({"getResult", kinlo::EncodableValue(json)});
+    kinlo::MethodEnvelope envelope;
+    kinlo_module_invoke(
+        kinlo_module_channel_name(), call.data(), call.size(),
+        [](const uint8_t* bytes, size_t length, void* context) {
+            *static_cast<kinlo::MethodEnvelope*>(context) = kinlo::decodeEnvelope({bytes, length});
+        },
+        &envelope);
+    return envelope;
+}
+
+class Module : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApp();
+        host = {};
+        kinlo_host_callbacks callbacks{callHost, leave, nullptr};
+        kinlo_module_options options{nullptr, 0};
+        ASSERT_EQ(kinlo_module_start(&callbacks, &options), 0);
+        window = static_cast<QQuickWindow*>(kinlo_module_window());
+        ASSERT_NE(window, nullptr);
+    }
+    void TearDown() override { kinlo_module_stop(); }
+
+    QQuickItem* stack() const { return window->contentItem()->findChild<QQuickItem*>("pageStack"); }
+    // The page on top of the stack, once its transition settled.
+    QQuickItem* currentPage() const {
+        auto* s = stack();
+        return s ? s->property("currentItem").value<QQuickItem*>() : nullptr;
+    }
+    bool waitForPage(const QString& routeName) {
+        return waitFor([&] {
+            auto* page = currentPage();
+            return page && page->objectName() == routeName && !stack()->property("busy").toBool();
+        });
+    }
+    bool waitFor(const std::function<bool()>& condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+    QQuickItem* findVisible(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) const {
+        if (!item || !item->isVisible()) return nullptr;
+        if (match(item)) return item;
+        for (QQuickItem* child : item->childItems())
+            if (auto* found = findVisible(child, match)) return found;
+        return nullptr;
+    }
+    void tap(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+    }
+
+    QQuickWindow* window = nullptr;
+};
+
+TEST_F(Module, ShowsTheDirectoryBeforeAnyConfiguration) {
+    EXPECT_TRUE(waitForPage("directory"));
+    EXPECT_EQ(window->title(), "KINLO SDK Module");
+}
+
+TEST_F(Module, ANewStartingPageResetsTheStackAndAColourKeepsIt) {
+    ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard", "primaryColor": "#3E66B9"})").success);
+    ASSERT_TRUE(waitForPage("movement-health-dashboard"));
+    QQuickItem* dashboard = currentPage();
+
+    ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard", "primaryColor": "#FF0000"})").success);
+    waitFor([] { return kinlo::ThemeModel::instance()->primaryColor() == QColor(0xFF, 0, 0); });
+    EXPECT_EQ(kinlo::ThemeModel::instance()->primaryColor(), QColor(0xFF, 0, 0));
+    EXPECT_EQ(currentPage(), dashboard) << "the same starting page restyles in place";
+
+    ASSERT_TRUE(configure(R"({"startingPage": "assessment"})").success);
+    EXPECT_TRUE(waitForPage("empty-keys"));
+    EXPECT_TRUE(waitFor([&] {
+        return findVisible(window->contentItem(), [](QQuickItem* i) {
+                   return i->property("text").toString() == "apiKey & userId params are required";
+               }) != nullptr;
+    }));
+}
+
+TEST_F(Module, AnInvalidPrimaryColourKeepsTheDefaultAndTheModuleRunning) {
+    ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard", "primaryColor": "not a colour"})").success);
+    ASSERT_TRUE(waitForPage("movement-health-dashboard"));
+    EXPECT_EQ(kinlo::ThemeModel::instance()->primaryColor(), QColor(0x3E, 0x66, 0xB9));
+}
+
+TEST_F(Module, CloseOnTheFirstPageSendsTheUsageAndLeaves) {
+    ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard"})").success);
+    ASSERT_TRUE(waitForPage("movement-health-dashboard"));
+    // The dashboard's close button is the module's way out from its first page.
+    tap(findVisible(currentPage(), [](QQuickItem* i) { return i->objectName() == "customCloseButton"; }));
+    ASSERT_TRUE(waitFor([] { return host.leaves == 1; }));
+    ASSERT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls[0].method, "receiveResult");
+    EXPECT_EQ(std::get<std::string>(host.calls[0].argument.variant()),
+              R"({"assessmentsStarted":0,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0})");
+}
+
+}  // namespace

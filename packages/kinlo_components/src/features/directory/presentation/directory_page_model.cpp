@@ -1,0 +1,15 @@
+#include "features/directory/presentation/directory_page_model.h"
+
+#include "navigation/routes.h"
+
+namespace kinlo {
+
+void DirectoryPageModel::openAssessments() {
+    if (navigator()) navigator()->push(routes::assessments());
+}
+
+void DirectoryPageModel::openPrescriptions() {
+    if (navigator()) navigator()->push(routes::prescriptions());
+}
+
+}  // namespace kinlo

@@ -1,0 +1,15 @@
+#include "theme/root_theme.h"
+
+#include "utils/extensions.h"
+
+namespace kinlo {
+
+Color resolvePrimaryColor(const std::string& primaryColor) {
+    try {
+        return fromHex(primaryColor);
+    } catch (const FormatError&) {
+        return Color(kDefaultPrimaryColor);
+    }
+}
+
+}  // namespace kinlo
