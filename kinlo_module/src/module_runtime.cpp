@@ -1,6 +1,8 @@
 #include "module_runtime.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <stdexcept>
@@ -20,6 +22,22 @@ struct PendingReply {
 void replyTrampoline(const std::uint8_t* bytes, std::size_t length, void* context) {
     std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(context));
     pending->onReply(BinaryHostChannel::Bytes(bytes, bytes + length));
+}
+
+// The navigator of the running module. QML keeps the first registration of a singleton for the
+// whole process, so the type is registered once and asks for the current instance.
+QPointer<Navigator> currentNavigator;
+
+void registerNavigatorType() {
+    static const bool registered = [] {
+        qmlRegisterSingletonType<Navigator>("Kinlo", 1, 0, "Navigator", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            QObject* navigator = currentNavigator.data();
+            if (navigator != nullptr) QQmlEngine::setObjectOwnership(navigator, QQmlEngine::CppOwnership);
+            return navigator;
+        });
+        return true;
+    }();
+    (void)registered;
 }
 
 QString fontDirectory() {
@@ -67,7 +85,8 @@ void ModuleRuntime::runRootView() {
     if (_headless) return;
 
     loadKinloFonts(fontDirectory());
-    qmlRegisterSingletonInstance("Kinlo", 1, 0, "Navigator", _navigator.get());
+    currentNavigator = _navigator.get();
+    registerNavigatorType();
     _engine = std::make_unique<QQmlApplicationEngine>();
     _engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/KinloModule/MyApp.qml")));
     const auto roots = _engine->rootObjects();

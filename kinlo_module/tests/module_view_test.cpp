@@ -71,17 +71,25 @@ protected:
     }
     void TearDown() override { kinlo_module_stop(); }
 
-    QQuickItem* stack() const { return window->contentItem()->findChild<QQuickItem*>("pageStack"); }
+    QQuickItem* stack() const { return window->findChild<QQuickItem*>("pageStack"); }
     // The page on top of the stack, once its transition settled.
     QQuickItem* currentPage() const {
         auto* s = stack();
         return s ? s->property("currentItem").value<QQuickItem*>() : nullptr;
     }
     bool waitForPage(const QString& routeName) {
-        return waitFor([&] {
+        const bool shown = waitFor([&] {
             auto* page = currentPage();
             return page && page->objectName() == routeName && !stack()->property("busy").toBool();
         });
+        if (!shown) {
+            auto* page = currentPage();
+            ADD_FAILURE() << "expected page " << routeName.toStdString() << ", the stack shows "
+                          << (page ? page->objectName().toStdString() + " (" + page->metaObject()->className() + ")"
+                                   : std::string("nothing"))
+                          << ", depth " << (stack() ? stack()->property("depth").toInt() : -1);
+        }
+        return shown;
     }
     bool waitFor(const std::function<bool()>& condition) {
         QElapsedTimer timer;

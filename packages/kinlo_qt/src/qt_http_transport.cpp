@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <algorithm>
 #include <utility>
 
 namespace kinlo {
@@ -44,14 +45,23 @@ HttpResponse toResponse(QNetworkReply& reply, int status) {
     return response;
 }
 
-QNetworkRequest toNetworkRequest(const HttpRequest& request, const QUrl& url) {
+bool isRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameName(const std::string& a, const char* b) {
+    return QByteArray::fromStdString(a).compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// One hop as the request goes out: Qt itself never follows a redirect.
+QNetworkRequest toNetworkRequest(const std::vector<HttpHeader>& headers, const QUrl& url) {
     QNetworkRequest networkRequest(url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                QNetworkRequest::UserVerifiedRedirectPolicy);
+                                QNetworkRequest::ManualRedirectPolicy);
     networkRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     networkRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // The manager has no cache; saying so per request would add "Cache-Control" and "Pragma".
-    for (const HttpHeader& header : request.headers) {
+    for (const HttpHeader& header : headers) {
         networkRequest.setRawHeader(QByteArray::fromStdString(header.name),
                                     QByteArray::fromStdString(header.value));
     }
@@ -76,17 +86,44 @@ QtHttpTransport::~QtHttpTransport() {
     }
 }
 
+// Redirects are followed here rather than by Qt: Qt copies every header to any target, and its
+// user-verified policy was seen to send the first request twice now and then.
 Task<HttpResponse> QtHttpTransport::send(HttpRequest request) {
+    const QUrl origin = requireHttpUrl(request.url);
+    QUrl url = origin;
+    for (int hop = 0;; ++hop) {
+        HttpResponse response = co_await exchange(request, url);
+        if (!isRedirect(response.status)) co_return response;
+        const auto location = std::find_if(response.headers.begin(), response.headers.end(),
+                                           [](const HttpHeader& h) { return sameName(h.name, "Location"); });
+        if (location == response.headers.end()) co_return response;
+        const QUrl target = url.resolved(QUrl(QString::fromStdString(location->value)));
+        // Another origin never sees this request's headers, the API key among them.
+        if (!sameOrigin(origin, target)) co_return response;
+        if (hop == kMaxRedirects) throw HttpTransportError("too many redirects from " + request.url);
+        const bool keepsMethod = response.status == 307 || response.status == 308 ||
+                                 (response.status != 303 && request.method != "POST") ||
+                                 request.method == "HEAD";
+        if (!keepsMethod) {
+            request.method = "GET";
+            request.body.clear();
+            std::erase_if(request.headers, [](const HttpHeader& h) {
+                return sameName(h.name, "Content-Type") || sameName(h.name, "Content-Length");
+            });
+        }
+        url = target;
+    }
+}
+
+Task<HttpResponse> QtHttpTransport::exchange(const HttpRequest& request, const QUrl& url) {
     if (_closing) throw HttpTransportError("request refused: transport closed");
-    const QUrl url = requireHttpUrl(request.url);
-    const QNetworkRequest networkRequest = toNetworkRequest(request, url);
+    const QNetworkRequest networkRequest = toNetworkRequest(request.headers, url);
     const QByteArray method = QByteArray::fromStdString(request.method);
     const QByteArray body = QByteArray::fromStdString(request.body);
 
     // A named awaitable: GCC 12 destroys a lambda with non-trivial captures twice when it is
     // a temporary inside a co_await expression (https://github.com/equeim/tremotesf2/pull/551).
-    Callback<HttpResponse> exchange([this, networkRequest, method, body, url](auto resolve,
-                                                                           Reject reject) {
+    Callback<HttpResponse> finished([this, networkRequest, method, body](auto resolve, Reject reject) {
         QNetworkReply* reply = nullptr;
         if (method == "GET" && body.isEmpty()) {
             reply = _manager->get(networkRequest);
@@ -96,22 +133,6 @@ Task<HttpResponse> QtHttpTransport::send(HttpRequest request) {
             reply = _manager->sendCustomRequest(networkRequest, method, body);
         }
         _pending.emplace(reply, reject);
-
-        // Qt has read the whole 3xx response by the time it asks whether to follow it.
-        QObject::connect(reply, &QNetworkReply::redirected, reply,
-                         [this, reply, url, resolve](const QUrl& target) {
-                             if (sameOrigin(url, url.resolved(target))) {
-                                 emit reply->redirectAllowed();
-                                 return;
-                             }
-                             HttpResponse response = toResponse(
-                                 *reply, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
-                             _pending.erase(reply);
-                             QObject::disconnect(reply, nullptr, nullptr, nullptr);
-                             reply->abort();
-                             reply->deleteLater();
-                             resolve(std::move(response));
-                         });
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, resolve, reject] {
             _pending.erase(reply);
             reply->deleteLater();
@@ -124,7 +145,7 @@ Task<HttpResponse> QtHttpTransport::send(HttpRequest request) {
             }
         });
     });
-    co_return co_await exchange;
+    co_return co_await finished;
 }
 
 }  // namespace kinlo

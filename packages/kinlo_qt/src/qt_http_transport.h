@@ -8,6 +8,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 namespace kinlo {
 
@@ -26,6 +27,9 @@ public:
 
 private:
     using Reject = std::function<void(std::exception_ptr)>;
+    static constexpr int kMaxRedirects = 20;
+
+    Task<HttpResponse> exchange(const HttpRequest& request, const QUrl& url);
 
     std::unique_ptr<QNetworkAccessManager> _manager;
     // Requests in flight, failed when the transport goes away so no awaiter is left hanging.

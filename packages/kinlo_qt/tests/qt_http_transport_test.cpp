@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -46,14 +47,20 @@ public:
         _server.set_keep_alive_timeout(1);
         _port = _server.bind_to_any_port("127.0.0.1");
         // The socket listens from here on; connections queue until the thread accepts them.
-        _thread = std::thread([this] { _server.listen_after_bind(); });
+        _thread = std::thread([this] {
+            _server.listen_after_bind();
+            _listenReturned = true;
+        });
     }
 
     ~TestServer() { stop(); }
 
     void stop() {
+        if (!_thread.joinable()) return;
+        // A stop() before the accept loop has started is ignored by cpp-httplib; wait for it.
+        while (!_server.is_running() && !_listenReturned) std::this_thread::yield();
         _server.stop();
-        if (_thread.joinable()) _thread.join();
+        _thread.join();
     }
 
     void get(const std::string& path, Handler handler) { _server.Get(path, recording(std::move(handler))); }
@@ -105,6 +112,7 @@ private:
     httplib::Server _server;
     int _port = 0;
     std::thread _thread;
+    std::atomic<bool> _listenReturned = false;
     mutable std::mutex _mutex;
     std::vector<Received> _received;
 };
@@ -155,6 +163,7 @@ TEST_F(QtHttpTransportTest, GetSendsExactlyTheAuthorizationHeaderAndKeepsBaseQue
     const ApiResponse response = awaitTask(api.get("/api/v1/assessments"));
 
     EXPECT_EQ(response, (ApiResponse{200, R"({"result":[]})"}));
+    ASSERT_EQ(_server.received().size(), 1u);
     const Received request = _server.last();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target, "/api/v1/assessments?x=1");
@@ -235,6 +244,12 @@ TEST_F(QtHttpTransportTest, SameOriginRedirectIsFollowedWithItsHeaders) {
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1].target, "/api/v1/assessments");
     EXPECT_EQ(received[1].header("authorization"), "Apikey s3cr3t");
+}
+
+TEST_F(QtHttpTransportTest, RedirectLoopIsTransportError) {
+    _server.get("/loop", [](const auto&, auto& response) { response.set_redirect("/loop"); });
+    EXPECT_THROW(awaitTask(_transport.send({"GET", _server.origin() + "/loop", {}, {}})),
+                 HttpTransportError);
 }
 
 TEST_F(QtHttpTransportTest, CrossOriginRedirectIsReturnedNotFollowed) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -159,6 +160,13 @@ inline void startDetached(Task<void> task) {
     startDetached(std::move(task), [](Outcome<void>) {});
 }
 
+// Thrown into the awaiting coroutine when a callback-style operation dropped its `resolve` and
+// `reject` without calling either: the awaiter ends instead of waiting forever.
+class AbandonedCallback : public std::runtime_error {
+public:
+    AbandonedCallback() : std::runtime_error("the operation ended without an answer") {}
+};
+
 // Bridges a callback-style operation into an awaitable. `start` receives a `resolve(T)` and
 // a `reject(std::exception_ptr)`; either may be called synchronously or later, once.
 template <class T>
@@ -175,19 +183,22 @@ public:
         auto state = std::make_shared<State>();
         state->awaiting = awaiting;
         _state = state;
-        _start(
-            [state](T value) {
-                if (state->finished) return;
-                state->finished = true;
-                state->value.emplace(std::move(value));
-                state->resumeIfSuspended();
-            },
-            [state](std::exception_ptr error) {
-                if (state->finished) return;
-                state->finished = true;
-                state->error = error;
-                state->resumeIfSuspended();
-            });
+        {
+            auto guard = std::make_shared<AbandonGuard>(state);
+            _start(
+                [state, guard](T value) {
+                    if (state->finished) return;
+                    state->finished = true;
+                    state->value.emplace(std::move(value));
+                    state->resumeIfSuspended();
+                },
+                [state, guard](std::exception_ptr error) {
+                    if (state->finished) return;
+                    state->finished = true;
+                    state->error = error;
+                    state->resumeIfSuspended();
+                });
+        }
         state->suspended = !state->finished;
         return state->suspended;
     }
@@ -206,6 +217,18 @@ private:
         void resumeIfSuspended() {
             if (suspended) awaiting.resume();
         }
+    };
+    // Shared by the resolve and reject functions; when the last copy goes unanswered, the awaiter
+    // gets AbandonedCallback.
+    struct AbandonGuard {
+        explicit AbandonGuard(std::shared_ptr<State> s) : state(std::move(s)) {}
+        ~AbandonGuard() {
+            if (state->finished) return;
+            state->finished = true;
+            state->error = std::make_exception_ptr(AbandonedCallback());
+            state->resumeIfSuspended();
+        }
+        std::shared_ptr<State> state;
     };
     Start _start;
     std::shared_ptr<State> _state;

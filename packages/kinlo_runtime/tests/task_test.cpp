@@ -110,5 +110,28 @@ TEST(Task, CallbackBridgeAcceptsSynchronousAndLateAnswersOnce) {
     EXPECT_EQ(got, (std::vector<int>{1, 2}));
 }
 
+TEST(Task, CallbackDroppedWithoutAnswerEndsTheAwaiterWithAnError) {
+    std::function<void()> dropLater;
+    std::vector<std::string> outcomes;
+    auto awaitOne = [](Callback<int> cb) -> Task<int> { co_return co_await cb; };
+    auto record = [&](Outcome<int> o) {
+        try {
+            if (o.error()) std::rethrow_exception(o.error());
+            outcomes.push_back("value");
+        } catch (const AbandonedCallback&) {
+            outcomes.push_back("abandoned");
+        }
+    };
+    startDetached(awaitOne(Callback<int>([](auto, auto) {})), record);
+    EXPECT_EQ(outcomes, std::vector<std::string>{"abandoned"});
+    startDetached(awaitOne(Callback<int>([&](auto resolve, auto) {
+                      dropLater = [resolve] { (void)resolve; };
+                  })),
+                  record);
+    EXPECT_EQ(outcomes.size(), 1u);
+    dropLater = nullptr;
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"abandoned", "abandoned"}));
+}
+
 }  // namespace
 }  // namespace kinlo

@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t kWorkerThreads = 16;
 constexpr std::size_t kMaxBodyBytes = 1 << 20;
 constexpr std::size_t kKeepAliveRequests = 100;
+constexpr time_t kKeepAliveSeconds = 2;
 
 bool startsWith(const std::string& text, std::string_view prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -43,8 +44,16 @@ DemoServer::DemoServer(ServerOptions options)
 
     // Without it a keep-alive reply waits about 40 ms for the client's delayed acknowledgement.
     _server.set_tcp_nodelay(true);
+    // httplib's default adds SO_REUSEPORT, which lets a second backend bind a port already in use and
+    // share its requests; a taken port must be an error instead.
+    _server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     _server.set_payload_max_length(kMaxBodyBytes);
     _server.set_keep_alive_max_count(kKeepAliveRequests);
+    // An idle keep-alive connection holds stop() until it times out; keep that wait short.
+    _server.set_keep_alive_timeout(kKeepAliveSeconds);
     // Players keep connections open; more workers than httplib's default keep them from starving others.
     _server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
 

@@ -65,6 +65,14 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadCommandLineTest,
                                            std::vector<std::string_view>{"--verbose", "1"},
                                            std::vector<std::string_view>{"stray"}));
 
+TEST(PortTest, APortInUseIsAnErrorNotAShare) {
+    DemoServer first{ServerOptions{}};
+    ServerOptions options;
+    options.port = first.start();
+    DemoServer second(options);
+    EXPECT_THROW(second.start(), std::runtime_error);
+}
+
 // A copy of the shipped fixtures with one file altered, to check that bad content stops the start.
 using Breakage = std::function<void(const std::filesystem::path& file)>;
 

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Start-up to the first drawn frame: kinlo-host showing DirectoryPage against a bare Qt Quick window
+# with one text, both whole processes under Xvfb, run alternately. Prints both medians, their ratio
+# and the peak memory overhead.
+#   bench/startup/run_startup_bench.sh [BUILD_DIR] [RUNS]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+build="$(cd "${1:-$root/build/main}" && pwd)"
+runs="${2:-9}"
+
+# Everything renders: without a display, run again inside a fresh Xvfb.
+if [ -z "${DISPLAY:-}" ] && [ -z "${KINLO_BENCH_IN_XVFB:-}" ]; then
+  KINLO_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs"
+fi
+
+launcher="$build/bench/startup/kinlo_startup_launcher"
+bare="$build/bench/startup/kinlo_bare_quick_window"
+host="$build/host/kinlo-host"
+for program in "$launcher" "$bare" "$host"; do
+  [ -x "$program" ] || { echo "run_startup_bench: $program is missing; build $build first" >&2; exit 1; }
+done
+
+export QSG_RHI_BACKEND=opengl QT_QUICK_CONTROLS_STYLE=Basic
+export KINLO_FONT_DIR="${KINLO_FONT_DIR:-$root/build/fonts}"
+first_frame_of="${KINLO_BENCH_FIRST_FRAME_OF:-text:Test your moves}"
+cache="$(mktemp -d)"
+trap 'rm -rf "$cache"' EXIT
+
+run_bare() { "$launcher" "$bare"; }
+run_host() {
+  "$launcher" "$host" --config "$here/directory_config.json" --cache-dir "$cache" \
+    --exit-after-first-frame --first-frame-of "$first_frame_of"
+}
+
+# One discarded run each warms the file cache, then the two alternate.
+run_bare >/dev/null
+run_host >/dev/null
+bare_results=()
+host_results=()
+for ((i = 0; i < runs; i++)); do
+  if ((i % 2 == 0)); then
+    bare_results+=("$(run_bare)")
+    host_results+=("$(run_host)")
+  else
+    host_results+=("$(run_host)")
+    bare_results+=("$(run_bare)")
+  fi
+done
+
+# median FIELD RESULT...: the median of field FIELD (first_frame_ms or max_rss_kb) over the results.
+median() {
+  local field="$1"
+  shift
+  printf '%s\n' "$@" | sed -n "s/.*$field=\([0-9.]*\).*/\1/p" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+bare_ms="$(median first_frame_ms "${bare_results[@]}")"
+host_ms="$(median first_frame_ms "${host_results[@]}")"
+bare_kb="$(median max_rss_kb "${bare_results[@]}")"
+host_kb="$(median max_rss_kb "${host_results[@]}")"
+
+awk -v runs="$runs" -v bms="$bare_ms" -v hms="$host_ms" -v bkb="$bare_kb" -v hkb="$host_kb" 'BEGIN {
+  printf "start-up to first frame, median of %d runs each (alternating):\n", runs
+  printf "  bare Qt Quick window:        %8.1f ms   peak RSS %7.1f MB\n", bms, bkb / 1024
+  printf "  kinlo-host (DirectoryPage):  %8.1f ms   peak RSS %7.1f MB\n", hms, hkb / 1024
+  printf "  ratio kinlo-host / bare:     %8.2f\n", hms / bms
+  printf "  memory overhead:             %8.1f MB\n", (hkb - bkb) / 1024
+}'

@@ -1,0 +1,62 @@
+// Runs one program once for the start-up benchmark: passes it the launch time, reads the
+// "first-frame-ms: T" line it prints, and reports that time with the child's peak memory:
+//   first_frame_ms=T max_rss_kb=K
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: startup_launcher PROGRAM [ARGS...]\n");
+        return 2;
+    }
+    int output[2];
+    if (pipe(output) != 0) {
+        std::perror("startup_launcher: pipe");
+        return 1;
+    }
+    timespec launched{};
+    clock_gettime(CLOCK_MONOTONIC, &launched);
+    const std::string launchNs = std::to_string(launched.tv_sec * 1000000000LL + launched.tv_nsec);
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("startup_launcher: fork");
+        return 1;
+    }
+    if (child == 0) {
+        setenv("KINLO_LAUNCH_MONOTONIC_NS", launchNs.c_str(), 1);
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
+        execv(argv[1], argv + 1);
+        std::perror("startup_launcher: exec");
+        _exit(127);
+    }
+    close(output[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    close(output[0]);
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) {
+        std::perror("startup_launcher: wait4");
+        return 1;
+    }
+    const auto at = text.find("first-frame-ms: ");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
+        std::fprintf(stderr, "startup_launcher: %s exited with status %d without a first frame; output:\n%s\n",
+                     argv[1], status, text.c_str());
+        return 1;
+    }
+    const double ms = std::strtod(text.c_str() + at + std::strlen("first-frame-ms: "), nullptr);
+    std::printf("first_frame_ms=%.2f max_rss_kb=%ld\n", ms, usage.ru_maxrss);
+    return 0;
+}

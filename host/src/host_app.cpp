@@ -1,0 +1,136 @@
+#include "host_app.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QQuickWindow>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "first_frame_watcher.h"
+#include "item_finder.h"
+#include "module_host.h"
+#include "process_clock.h"
+#include "script_runner.h"
+
+namespace kinlo::host {
+
+namespace {
+
+constexpr int kWidth = 390;
+constexpr int kHeight = 844;
+constexpr const char* kHeadlessScreenshot = "kinlo-host-first-page.png";
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+HostApp::HostApp(HostOptions options, QObject* parent)
+    : QObject(parent), _options(std::move(options)), _module(std::make_unique<ModuleHost>(std::cout, std::cerr)) {
+    connect(_module.get(), &ModuleHost::leaveRequested, this, [this] { exitWith(0); });
+}
+
+HostApp::~HostApp() { _module->stop(); }
+
+std::optional<int> HostApp::start() {
+    if (_options.scriptFile) {
+        const auto text = readFile(*_options.scriptFile);
+        if (!text) {
+            std::cerr << "kinlo-host: cannot read the script " << *_options.scriptFile << std::endl;
+            return 1;
+        }
+        try {
+            _script = parseScript(*text);
+        } catch (const ScriptError& error) {
+            std::cerr << "script: line " << error.line() << ": " << error.reason() << std::endl;
+            return 1;
+        }
+    }
+    std::string configuration;
+    if (_options.configFile) {
+        const auto text = readFile(*_options.configFile);
+        if (!text) {
+            std::cerr << "kinlo-host: cannot read the configuration " << *_options.configFile << std::endl;
+            return 1;
+        }
+        configuration = *text;
+    } else {
+        configuration = demoConfiguration(_options.backendUrl);
+    }
+
+    if (const std::string problem = _module->start(_options.cacheDir); !problem.empty()) {
+        std::cerr << "kinlo-host: " << problem << std::endl;
+        return 1;
+    }
+    _window = _module->window();
+    if (_window == nullptr) {
+        std::cerr << "kinlo-host: the module has no Qt Quick window" << std::endl;
+        return 1;
+    }
+    _window->resize(kWidth, kHeight);
+    _window->show();
+
+    if (_options.exitAfterFirstFrame) {
+        // Timed from process start, so the configuration's arrival plays no part.
+        auto* watcher = new FirstFrameWatcher(*_window, _options.firstFrameOf, this);
+        connect(watcher, &FirstFrameWatcher::firstFrame, this, [this] {
+            std::printf("first-frame-ms: %.2f\n", millisecondsSinceProcessStart());
+            std::fflush(stdout);
+            exitWith(0);
+        });
+    }
+    _module->sendConfiguration(configuration, [this](std::optional<std::string> failure) {
+        configurationApplied(failure);
+    });
+    return std::nullopt;
+}
+
+void HostApp::configurationApplied(const std::optional<std::string>& failure) {
+    if (_exiting) return;
+    if (failure) {
+        std::cerr << "kinlo-host: the module refused the configuration: " << *failure << std::endl;
+        // A script written for a configuration means nothing without it.
+        if (_options.scriptFile) {
+            exitWith(1);
+            return;
+        }
+    }
+    watchFirstPage();
+    if (_options.scriptFile) {
+        const QString folder = QString::fromStdString(failureScreenshotFolder(_script));
+        auto* runner = new ScriptRunner(*_window, *_module, _script, folder, this);
+        connect(runner, &ScriptRunner::exitRequested, this, &HostApp::exitWith);
+        runner->start();
+    }
+}
+
+void HostApp::watchFirstPage() {
+    std::optional<std::string> path = _options.screenshotFirst;
+    if (!path && _options.headless) path = kHeadlessScreenshot;
+    if (!path) return;
+    auto* watcher = new FirstFrameWatcher(*_window, _options.firstFrameOf, this);
+    connect(watcher, &FirstFrameWatcher::firstFrame, this, [this, path = QString::fromStdString(*path)] {
+        if (_exiting || _window == nullptr) return;
+        const QString problem = saveScreenshot(*_window, path);
+        if (problem.isEmpty()) {
+            std::cerr << "kinlo-host: screenshot " << QFileInfo(path).absoluteFilePath().toStdString() << std::endl;
+        } else {
+            std::cerr << "kinlo-host: first-page screenshot failed: " << problem.toStdString() << std::endl;
+        }
+    });
+}
+
+void HostApp::exitWith(int code) {
+    if (_exiting) return;
+    _exiting = true;
+    // Queued: calls the module posted before asking to leave (its usage record) are handled first.
+    QMetaObject::invokeMethod(qApp, [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+}  // namespace kinlo::host

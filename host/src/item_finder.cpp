@@ -1,0 +1,75 @@
+#include "item_finder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <algorithm>
+
+namespace kinlo::host {
+
+namespace {
+
+bool matches(const QQuickItem& item, const Selector& selector, const QString& wanted) {
+    if (selector.kind == Selector::Kind::objectName) return item.objectName() == wanted;
+    const QVariant text = item.property("text");
+    return text.isValid() && text.toString() == wanted;
+}
+
+// Children in the order they are drawn: by z, ties in declaration order.
+QList<QQuickItem*> paintOrder(const QQuickItem& item) {
+    QList<QQuickItem*> children = item.childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    return children;
+}
+
+void collect(const QQuickWindow& window, QQuickItem* item, const Selector& selector, const QString& wanted,
+             QList<QQuickItem*>& out) {
+    // A hidden item hides its whole subtree.
+    if (!item->isVisible() || item->opacity() <= 0) return;
+    if (matches(*item, selector, wanted) && !visibleRect(window, *item).isEmpty()) out.append(item);
+    for (QQuickItem* child : paintOrder(*item)) collect(window, child, selector, wanted, out);
+}
+
+}  // namespace
+
+QRectF visibleRect(const QQuickWindow& window, const QQuickItem& item) {
+    QRectF rect = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+    rect &= QRectF(QPointF(0, 0), QSizeF(window.size()));
+    for (const QQuickItem* at = &item; at != nullptr; at = at->parentItem()) {
+        if (!at->isVisible() || at->opacity() <= 0) return {};
+        if (at != &item && at->clip()) rect &= at->mapRectToScene(QRectF(0, 0, at->width(), at->height()));
+    }
+    return rect.isValid() ? rect : QRectF();
+}
+
+QList<QQuickItem*> findVisibleItems(const QQuickWindow& window, const Selector& selector) {
+    QList<QQuickItem*> out;
+    const QString wanted = QString::fromStdString(selector.value);
+    collect(window, window.contentItem(), selector, wanted, out);
+    return out;
+}
+
+QQuickItem* findTopmost(const QQuickWindow& window, const Selector& selector) {
+    const QList<QQuickItem*> found = findVisibleItems(window, selector);
+    return found.isEmpty() ? nullptr : found.last();
+}
+
+void tapAt(QQuickWindow& window, QPointF point) {
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+}
+
+QString saveScreenshot(QQuickWindow& window, const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) return QStringLiteral("cannot create the folder %1").arg(folder);
+    const QImage image = window.grabWindow();
+    if (image.isNull()) return QStringLiteral("the window could not be grabbed");
+    if (!image.save(path)) return QStringLiteral("cannot write %1").arg(path);
+    return {};
+}
+
+}  // namespace kinlo::host

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include "script.h"
+
+class QQuickItem;
+class QQuickWindow;
+
+// Finds the items of a Qt Quick window the way a user sees them, and taps them.
+namespace kinlo::host {
+
+// The part of `item` a user can see, in window coordinates: the item's bounds cut by the window and by
+// every clipping ancestor. Empty when the item or an ancestor is hidden or fully transparent.
+QRectF visibleRect(const QQuickWindow& window, const QQuickItem& item);
+
+// Every visible item whose `text` property equals the selector's text (or whose objectName matches),
+// in paint order: the last one is drawn on top.
+QList<QQuickItem*> findVisibleItems(const QQuickWindow& window, const Selector& selector);
+// The matching item drawn on top; null when none is visible.
+QQuickItem* findTopmost(const QQuickWindow& window, const Selector& selector);
+
+// A left click (press and release) at `point`, in window coordinates.
+void tapAt(QQuickWindow& window, QPointF point);
+
+// Saves what the window shows; an empty string on success, else the reason.
+QString saveScreenshot(QQuickWindow& window, const QString& path);
+
+}  // namespace kinlo::host

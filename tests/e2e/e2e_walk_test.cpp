@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <nlohmann/json.hpp>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "child_process.h"
+
+namespace kinlo::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+constexpr const char* kZeroUsage =
+    R"({"assessmentsStarted":0,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":0,)"
+    R"("workoutsCompleted":0})";
+constexpr auto kHostTimeout = 90s;
+
+struct HostRun {
+    std::optional<int> exitCode;
+    std::string out;
+    std::string err;
+    fs::path dir;
+};
+
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(prefix)) found.push_back(line.substr(prefix.size()));
+    }
+    return found;
+}
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// A loopback port that nothing listens on: bound once by us, then released.
+int closedPort() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket < 0 || bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("no free loopback port");
+    }
+    close(socket);
+    return ntohs(address.sin_port);
+}
+
+// Each test gets a folder of its own under the build tree, and the demo backend when it asks.
+class E2eWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        _dir = fs::path(KINLO_E2E_OUT) / name;
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+            FAIL() << "kinlo-host needs a display: run the suite under xvfb-run -a";
+        }
+    }
+
+    std::string startBackend() {
+        _backend = std::make_unique<ChildProcess>(ChildProcess::Launch{
+            .argv = {KINLO_BACKEND_EXE, "--port", "0", "--record", (_dir / "requests.jsonl").string()},
+            .workingDir = _dir,
+            .environment = {},
+            .stdoutFile = _dir / "backend.out",
+            .stderrFile = _dir / "backend.err"});
+        const auto url = _backend->waitForLine(_dir / "backend.out", "listening on ", 20s);
+        if (!url) throw std::runtime_error("the demo backend did not start: " + readText(_dir / "backend.err"));
+        return *url;
+    }
+
+    // Runs kinlo-host on `walk` (a file of walks/ or a path) with the demo configuration for `backendUrl`.
+    HostRun runHost(const fs::path& walk, const std::string& backendUrl) {
+        ChildProcess host(ChildProcess::Launch{
+            .argv = {KINLO_HOST_EXE, "--backend", backendUrl, "--script", walk.string(), "--cache-dir",
+                     (_dir / "cache").string()},
+            .workingDir = _dir,
+            .environment = {{"QSG_RHI_BACKEND", "opengl"}, {"QT_QUICK_CONTROLS_STYLE", "Basic"}},
+            .stdoutFile = _dir / "host.out",
+            .stderrFile = _dir / "host.err"});
+        HostRun run;
+        run.exitCode = host.waitForExit(kHostTimeout);
+        host.kill();
+        run.out = readText(_dir / "host.out");
+        run.err = readText(_dir / "host.err");
+        run.dir = _dir;
+        return run;
+    }
+
+    std::vector<Json> recordedRequests() const {
+        std::vector<Json> requests;
+        std::istringstream lines(readText(_dir / "requests.jsonl"));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty()) requests.push_back(Json::parse(line));
+        }
+        return requests;
+    }
+
+    fs::path _dir;
+    std::unique_ptr<ChildProcess> _backend;
+};
+
+// The output of a run, for failure messages.
+std::string transcript(const HostRun& run) {
+    return "\n--- kinlo-host stdout:\n" + run.out + "--- kinlo-host stderr:\n" + run.err + "--- in " +
+           run.dir.string();
+}
+
+void expectLeftWithZeroUsage(const HostRun& run) {
+    ASSERT_TRUE(run.exitCode.has_value()) << "kinlo-host did not exit" << transcript(run);
+    EXPECT_EQ(*run.exitCode, 0) << transcript(run);
+    EXPECT_EQ(linesStartingWith(run.out, "receiveResult: "), std::vector<std::string>{kZeroUsage})
+        << transcript(run);
+}
+
+TEST_F(E2eWalk, DashboardToHealthScoreAndOut) {
+    const std::string backend = startBackend();
+    const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / "health_score.walk", backend);
+    expectLeftWithZeroUsage(run);
+    EXPECT_TRUE(fs::exists(_dir / "screenshots" / "03-all-flags.png")) << transcript(run);
+
+    const std::vector<Json> requests = recordedRequests();
+    for (const std::string path : {"/api/v1/movement_health/score", "/api/v1/body_segments/user_body_flags"}) {
+        const auto request = std::find_if(requests.begin(), requests.end(),
+                                          [&](const Json& entry) { return entry.at("path") == path; });
+        ASSERT_NE(request, requests.end()) << path << " was never requested";
+        EXPECT_EQ(request->at("method"), "GET") << path;
+        EXPECT_EQ(request->at("query").value("user_id", ""), "demo-user") << path;
+        std::string authorization;
+        for (const auto& [name, value] : request->at("headers").items()) {
+            if (lower(name) == "authorization") authorization = value.get<std::string>();
+        }
+        EXPECT_EQ(authorization, "Apikey demo-key") << path;
+    }
+    // The score is asked for before the flags.
+    const auto indexOf = [&](const std::string& path) {
+        return std::find_if(requests.begin(), requests.end(),
+                            [&](const Json& entry) { return entry.at("path") == path; }) -
+               requests.begin();
+    };
+    EXPECT_LT(indexOf("/api/v1/movement_health/score"), indexOf("/api/v1/body_segments/user_body_flags"));
+}
+
+TEST_F(E2eWalk, UnreachableBackendShowsTheErrorScreen) {
+    const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / "health_score_unreachable.walk",
+                                "http://127.0.0.1:" + std::to_string(closedPort()));
+    expectLeftWithZeroUsage(run);
+    EXPECT_TRUE(fs::exists(_dir / "screenshots" / "01-error.png")) << transcript(run);
+}
+
+struct FailingStep {
+    std::string name;
+    std::string script;
+    std::string stderrLine;  // the "script: line N: ..." report expected
+};
+
+class E2eFailingStep : public E2eWalk, public ::testing::WithParamInterface<FailingStep> {};
+
+// A step that fails stops the walk with exit code 1, says which line and why, and leaves failure.png.
+TEST_P(E2eFailingStep, ExitsOneWithTheLineAndAFailureScreenshot) {
+    const FailingStep& step = GetParam();
+    std::ofstream(_dir / "broken.json") << "{\"apiKey\": ";
+    std::ofstream(_dir / "walk.txt") << step.script;
+    const HostRun run = runHost(_dir / "walk.txt", "http://127.0.0.1:" + std::to_string(closedPort()));
+    ASSERT_TRUE(run.exitCode.has_value()) << "kinlo-host did not exit" << transcript(run);
+    EXPECT_EQ(*run.exitCode, 1) << transcript(run);
+    EXPECT_NE(run.err.find(step.stderrLine), std::string::npos) << transcript(run);
+    EXPECT_TRUE(fs::exists(_dir / "shots" / "failure.png")) << transcript(run);
+    EXPECT_TRUE(linesStartingWith(run.out, "receiveResult: ").empty()) << transcript(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, E2eFailingStep,
+    ::testing::Values(
+        FailingStep{"WaitTimesOut", "screenshot shots/start.png\nwait text:No such words 300\n",
+                    "script: line 2: text \"No such words\" did not show within 300 ms"},
+        FailingStep{"ShownTextIsNotExpected",
+                    "wait text:kinlo Health Score\nscreenshot shots/start.png\nexpect-not text:kinlo Health Score\n",
+                    "script: line 3: text \"kinlo Health Score\" is shown"},
+        FailingStep{"RefusedConfiguration", "screenshot shots/start.png\nconfigure broken.json\n",
+                    "script: line 2: the module refused the configuration"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kinlo::e2e
