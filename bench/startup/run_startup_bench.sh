@@ -25,11 +25,13 @@ export QSG_RHI_BACKEND=opengl QT_QUICK_CONTROLS_STYLE=Basic
 export KINLO_FONT_DIR="${KINLO_FONT_DIR:-$root/build/fonts}"
 first_frame_of="${KINLO_BENCH_FIRST_FRAME_OF:-text:Test your moves}"
 cache="$(mktemp -d)"
+export XDG_RUNTIME_DIR="$cache/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 trap 'rm -rf "$cache"' EXIT
 
 run_bare() { "$launcher" "$bare"; }
 run_host() {
-  "$launcher" "$host" --config "$here/directory_config.json" --cache-dir "$cache" \
+  "$launcher" "$host" --config "$here/directory_config.json" --cache-dir "$cache/media" \
     --exit-after-first-frame --first-frame-of "$first_frame_of"
 }
 

@@ -1,6 +1,8 @@
 // Runs one program once for the start-up benchmark: passes it the launch time, reads the
 // "first-frame-ms: T" line it prints, and reports that time with the child's peak memory:
 //   first_frame_ms=T max_rss_kb=K
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,9 +42,27 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     close(output[1]);
+    // A program that never draws what it waits for must not hang the benchmark.
+    constexpr int kTimeoutMs = 60000;
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += kTimeoutMs / 1000;
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;) text.append(buffer, std::size_t(n));
+    while (true) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long left = (deadline.tv_sec - now.tv_sec) * 1000LL + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+        pollfd readable{output[0], POLLIN, 0};
+        if (left <= 0 || poll(&readable, 1, int(left)) == 0) {
+            std::fprintf(stderr, "startup_launcher: %s drew no first frame within %d ms\n", argv[1], kTimeoutMs);
+            kill(child, SIGKILL);
+            break;
+        }
+        const ssize_t n = read(output[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, std::size_t(n));
+    }
     close(output[0]);
     int status = 0;
     rusage usage{};

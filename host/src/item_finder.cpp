@@ -59,6 +59,13 @@ QQuickItem* findTopmost(const QQuickWindow& window, const Selector& selector) {
     return found.isEmpty() ? nullptr : found.last();
 }
 
+bool isSettled(const QQuickItem& item) {
+    for (const QQuickItem* at = item.parentItem(); at != nullptr; at = at->parentItem()) {
+        if (at->property("busy").toBool()) return false;
+    }
+    return true;
+}
+
 void tapAt(QQuickWindow& window, QPointF point) {
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
 }

@@ -23,6 +23,10 @@ QList<QQuickItem*> findVisibleItems(const QQuickWindow& window, const Selector& 
 // The matching item drawn on top; null when none is visible.
 QQuickItem* findTopmost(const QQuickWindow& window, const Selector& selector);
 
+// False while an ancestor is `busy` (a StackView in a transition swallows input then; its animators move
+// pages on the render thread, so positions alone do not show it).
+bool isSettled(const QQuickItem& item);
+
 // A left click (press and release) at `point`, in window coordinates.
 void tapAt(QQuickWindow& window, QPointF point);
 

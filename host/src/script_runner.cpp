@@ -180,6 +180,9 @@ void ScriptRunner::pollTap(const TapCommand& tap) {
     } else if (!item->isEnabled()) {
         waitingFor = QStringLiteral("%1 is disabled").arg(describeQ(tap.selector));
         _stillPolls = 0;
+    } else if (!isSettled(*item)) {
+        waitingFor = QStringLiteral("%1 is in a busy view (a page transition)").arg(describeQ(tap.selector));
+        _stillPolls = 0;
     } else {
         const QPointF point = visibleRect(*_window, *item).center();
         _stillPolls = point == _lastTapPoint ? _stillPolls + 1 : 0;

@@ -99,6 +99,13 @@ INSTANTIATE_TEST_SUITE_P(
                  QString(kButton) + "Component.onCompleted: button.enabled = false\n"
                                     "Timer { interval: 300; running: true; onTriggered: button.enabled = true }\n",
                  "tap name:button\nwait text:Tapped 2000\nexit\n", 0, "", "", {}},
+        HostCase{"TapWaitsForABusyViewToSettle",
+                 "Text { id: label; y: 300; text: 'Waiting' }\n"
+                 "Item { id: stack; anchors.fill: parent; property bool busy: true\n"
+                 "  Rectangle { objectName: 'button'; width: 80; height: 40\n"
+                 "    MouseArea { anchors.fill: parent; onClicked: if (!stack.busy) label.text = 'Tapped' } } }\n"
+                 "Timer { interval: 300; running: true; onTriggered: stack.busy = false }\n",
+                 "tap name:button\nwait text:Tapped 2000\nexit\n", 0, "", "", {}},
         HostCase{"LeavingPrintsTheUsageAndExitsZero",
                  "Rectangle { objectName: 'close'; width: 40; height: 40\n"
                  "  MouseArea { anchors.fill: parent; onClicked: module.leave() } }\n",

@@ -62,7 +62,12 @@ qt_add_qml_module(kinlo_components_qml
 qt_add_resources(kinlo_components_qml kinlo_assets
   PREFIX /kinlo
   FILES ${_kinlo_asset_files})
-# The generated type registration includes the headers by file name.
+# The generated type registration includes the headers by file name: every folder of a page
+# model is on the include path.
+foreach(source IN LISTS KINLO_FEATURE_SOURCES)
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR}/${source} DIRECTORY)
+  target_include_directories(kinlo_components_qml PRIVATE ${folder})
+endforeach()
 target_include_directories(kinlo_components_qml
   PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src
   PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src/theme ${CMAKE_CURRENT_SOURCE_DIR}/src/common_widgets)

@@ -174,6 +174,8 @@ struct FailingStep {
     std::string stderrLine;  // the "script: line N: ..." report expected
 };
 
+void PrintTo(const FailingStep& step, std::ostream* os) { *os << step.name; }
+
 class E2eFailingStep : public E2eWalk, public ::testing::WithParamInterface<FailingStep> {};
 
 // A step that fails stops the walk with exit code 1, says which line and why, and leaves failure.png.

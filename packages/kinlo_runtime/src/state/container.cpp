@@ -4,6 +4,10 @@
 
 namespace kinlo {
 
+void NodeLife::release() {
+    if (--refs == 0) delete this;
+}
+
 Listener::~Listener() {
     if (source) source->removeListener(this);
 }

@@ -128,9 +128,8 @@ struct NodeLife {
     NodeBase* node;
     std::uint32_t refs = 1;
     void retain() { ++refs; }
-    void release() {
-        if (--refs == 0) delete this;
-    }
+    // Out of line: inlined, GCC 12 reports a false use-after-free at some callers.
+    void release();
 };
 
 class NodeBase : public std::enable_shared_from_this<NodeBase> {

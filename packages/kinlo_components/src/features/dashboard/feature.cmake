@@ -5,7 +5,3 @@ list(APPEND KINLO_FEATURE_QML
 list(APPEND KINLO_FEATURE_SOURCES
   src/features/dashboard/presentation/health_dashboard_page_model.h
   src/features/dashboard/presentation/health_dashboard_page_model.cpp)
-# The generated type registration includes page model headers by file name (deferred: the target
-# does not exist yet; the path is read when the call runs, in this package's directory).
-cmake_language(DEFER CALL target_include_directories kinlo_components_qml PRIVATE
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/features/dashboard/presentation)
