@@ -9,6 +9,7 @@
 
 #include "services/method_channel_service.h"
 #include "services/platform_services.h"
+#include "theme/kinlo_images.h"
 
 namespace kinlo {
 
@@ -88,6 +89,7 @@ void ModuleRuntime::runRootView() {
     currentNavigator = _navigator.get();
     registerNavigatorType();
     _engine = std::make_unique<QQmlApplicationEngine>();
+    installKinloImages(*_engine);
     _engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/KinloModule/MyApp.qml")));
     const auto roots = _engine->rootObjects();
     _window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());

@@ -53,6 +53,8 @@ qt_add_qml_module(kinlo_components_qml
   SOURCES
     src/theme/theme_model.h
     src/theme/theme_model.cpp
+    src/theme/kinlo_images.h
+    src/theme/kinlo_images.cpp
     src/common_widgets/expanded_tile_models.h
     src/common_widgets/expanded_tile_models.cpp
     src/app/navigator.h

@@ -1,5 +1,7 @@
 #include "view_harness.h"
 
+#include "theme/kinlo_images.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -81,6 +83,7 @@ TestNavigator& ViewHarness::navigator() {
 ViewHarness::ViewHarness() {
     ensureApp();
     _view = std::make_unique<QQuickView>();
+    installKinloImages(*_view->engine());
     _view->setResizeMode(QQuickView::SizeRootObjectToView);
     _view->resize(390, 844);
     _view->setColor(Qt::white);

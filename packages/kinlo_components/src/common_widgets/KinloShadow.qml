@@ -3,24 +3,60 @@ import Kinlo
 import Qt5Compat.GraphicalEffects
 
 // A drop shadow under `source`, drawn through the module's shadow rule (nothing when hidden).
-DropShadow {
+// A rectangle (the usual source, rounded or round) gets a pre-blurred nine-patch image: no
+// offscreen pass and no shader of its own, which matters most at start-up. Any other shape (a
+// heading's text) gets a real DropShadow.
+Item {
     id: root
 
+    property Item source
     property color shadowColor: "#29000000"
     property real offsetX: 0
     property real offsetY: 3
     property real blur: 6
     property bool hidden: Theme.hideDropShadow
+    property bool cached: true
     readonly property var spec: Theme.boxShadow(shadowColor, offsetX, offsetY, blur, hidden)
+    readonly property real radius: spec.radius
+    readonly property real horizontalOffset: spec.offsetX
+    readonly property real verticalOffset: spec.offsetY
+    readonly property bool boxShaped: source !== null && source.radius !== undefined && source.text === undefined
 
     objectName: "kinloShadow"
-    color: spec.color
-    horizontalOffset: spec.offsetX
-    verticalOffset: spec.offsetY
-    radius: spec.radius
-    samples: spec.samples
-    spread: 0
     visible: spec.visible
-    transparentBorder: true
-    cached: true
+
+    BorderImage {
+        id: nine
+        readonly property real corner: root.boxShaped ? Math.min(root.source.radius, root.width / 2, root.height / 2) : 0
+        readonly property int margin: Theme.shadowMargin(root.spec.blur)
+        readonly property int inset: margin + Math.ceil(corner)
+
+        visible: root.boxShaped && root.visible
+        x: root.horizontalOffset - margin
+        y: root.verticalOffset - margin
+        width: root.width + 2 * margin
+        height: root.height + 2 * margin
+        source: visible ? Theme.shadowImage(root.spec.color, root.spec.blur, corner) : ""
+        border.left: nine.inset
+        border.right: nine.inset
+        border.top: nine.inset
+        border.bottom: nine.inset
+        cache: true
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: !root.boxShaped && root.source !== null && root.visible
+        sourceComponent: DropShadow {
+            source: root.source
+            color: root.spec.color
+            horizontalOffset: root.spec.offsetX
+            verticalOffset: root.spec.offsetY
+            radius: root.spec.radius
+            samples: root.spec.samples
+            spread: 0
+            transparentBorder: true
+            cached: root.cached
+        }
+    }
 }

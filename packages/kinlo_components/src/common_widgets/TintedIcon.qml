@@ -1,8 +1,7 @@
 import QtQuick
 import Kinlo
-import Qt5Compat.GraphicalEffects
 
-// An SVG or PNG asset drawn in one colour.
+// An SVG or PNG asset drawn in one colour, rasterised and tinted once at the size it is drawn.
 Item {
     id: root
 
@@ -13,19 +12,10 @@ Item {
     implicitHeight: 24
 
     Image {
-        id: image
         anchors.fill: parent
-        source: root.asset === "" ? "" : Theme.asset(root.asset)
-        // SVGs are rasterised once at the size they are drawn.
-        sourceSize: Qt.size(root.width, root.height)
+        source: root.asset === "" || root.width <= 0 || root.height <= 0 ? "" : Theme.tintedAsset(root.asset, root.color)
+        sourceSize: Qt.size(Math.ceil(root.width), Math.ceil(root.height))
         fillMode: Image.PreserveAspectFit
         smooth: true
-        visible: false
-    }
-    ColorOverlay {
-        anchors.fill: image
-        source: image
-        color: root.color
-        cached: true
     }
 }

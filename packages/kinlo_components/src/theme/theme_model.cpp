@@ -1,5 +1,7 @@
 #include "theme/theme_model.h"
 
+#include "theme/kinlo_images.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QJSEngine>
@@ -122,6 +124,18 @@ QUrl ThemeModel::asset(const QString& name) const {
     if (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
     if (!path.startsWith(QLatin1String("assets/"))) path.prepend(QLatin1String("assets/"));
     return QUrl(QStringLiteral("qrc:/kinlo/") + path);
+}
+
+QString ThemeModel::shadowImage(const QColor& color, qreal blur, qreal cornerRadius) const {
+    return shadowImageUrl(color, blur, cornerRadius);
+}
+
+int ThemeModel::shadowMargin(qreal blur) const { return kinlo::shadowMargin(blur); }
+
+QString ThemeModel::tintedAsset(const QString& name, const QColor& color) const { return tintedAssetUrl(name, color); }
+
+QString ThemeModel::roundedAsset(const QString& name, qreal cornerRadius) const {
+    return roundedAssetUrl(name, cornerRadius);
 }
 
 int loadKinloFonts(const QString& dir) {

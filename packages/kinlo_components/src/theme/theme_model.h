@@ -87,6 +87,11 @@ public:
     Q_INVOKABLE QVariantMap boxShadow(const QColor& color, qreal dx, qreal dy, qreal blur, bool hidden) const;
     // "assets/icon_close.svg" (or "icon_close.svg") as the resource URL of the packaged asset.
     Q_INVOKABLE QUrl asset(const QString& name) const;
+    // Effect-free stand-ins for shadows, tints and rounded pictures (see kinlo_images.h).
+    Q_INVOKABLE QString shadowImage(const QColor& color, qreal blur, qreal cornerRadius) const;
+    Q_INVOKABLE int shadowMargin(qreal blur) const;
+    Q_INVOKABLE QString tintedAsset(const QString& name, const QColor& color) const;
+    Q_INVOKABLE QString roundedAsset(const QString& name, qreal cornerRadius) const;
 
     QColor kinloBeige() const { return _kinloBeige; }
     QColor kinloNavy() const { return _kinloNavy; }

@@ -1,6 +1,5 @@
 import QtQuick
 import Kinlo
-import Qt5Compat.GraphicalEffects
 
 // The default first page: a picture card each for the assessments and the prescriptions.
 Item {
@@ -42,20 +41,13 @@ Item {
             radius: 10
             color: "white"
         }
+        // The picture with the card's corners, made once: no mask pass.
         Image {
             id: picture
             anchors.fill: face
-            source: Theme.asset(card.image)
-            fillMode: Image.PreserveAspectCrop
+            source: Theme.roundedAsset(card.image, face.radius)
+            sourceSize: Qt.size(face.width, face.height)
             smooth: true
-            mipmap: true
-            visible: false
-        }
-        OpacityMask {
-            anchors.fill: face
-            source: picture
-            maskSource: face
-            cached: true
         }
         InkHighlight {
             anchors.fill: face

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QQuickImageProvider>
+
+class QQmlEngine;
+
+namespace kinlo {
+
+// Images the views would otherwise draw with shader effects, made once on the CPU and cached by
+// the image cache: drop shadows as nine-patches, tinted icons, pictures with rounded corners.
+//   image://kinlo/shadow/<AARRGGBB>/<blur>/<corner radius>
+//   image://kinlo/tint/<AARRGGBB>/<asset path>         (drawn at the requested size)
+//   image://kinlo/rounded/<corner radius>/<asset path> (cropped to fill the requested size)
+class KinloImageProvider final : public QQuickImageProvider {
+public:
+    KinloImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+};
+
+// Room a shadow of `blur` needs around its shape.
+int shadowMargin(double blur);
+
+QString shadowImageUrl(const QColor& color, double blur, double cornerRadius);
+QString tintedAssetUrl(const QString& assetPath, const QColor& color);
+QString roundedAssetUrl(const QString& assetPath, double cornerRadius);
+
+// Gives an engine the provider; every engine that shows the module's views needs it.
+void installKinloImages(QQmlEngine& engine);
+
+}  // namespace kinlo
