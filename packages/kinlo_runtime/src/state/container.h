@@ -613,6 +613,24 @@ Subscription Container::listenSelected(const UnitHandle<V>& unit, Select select,
 
 namespace detail {
 
+// Puts an asynchronous unit into its loading state (keeping what it had) and starts `task`; its
+// outcome becomes data or error unless the build that started it is no longer current.
+template <class T>
+void loadInto(ValueNode<AsyncValue<T>>& node, const Ref& ref, Task<T> task, bool isRefresh) {
+    const auto* previous = node.peek();
+    node.setValue(previous ? AsyncValue<T>::loadingFrom(*previous, isRefresh) : AsyncValue<T>::loading(), false);
+    startDetached(std::move(task), [&node, ref](Outcome<T> outcome) {
+        if (!ref.alive()) return;
+        const auto* before = node.peek();
+        if (outcome.ok()) {
+            node.setValue(AsyncValue<T>::data(std::move(std::get<0>(outcome.value))), false);
+        } else {
+            node.setValue(before ? AsyncValue<T>::errorFrom(*before, outcome.error()) : AsyncValue<T>::error(outcome.error()),
+                          false);
+        }
+    });
+}
+
 template <class T, class Build>
 class PlainNode final : public ValueNode<T> {
 public:
@@ -637,22 +655,7 @@ public:
 protected:
     void build(bool isRefresh, bool first) override {
         Ref ref(this->_container, *this, this->generation());
-        this->runBuild(first, [&] {
-            const auto* previous = this->peek();
-            this->setValue(previous ? AsyncValue<T>::loadingFrom(*previous, isRefresh) : AsyncValue<T>::loading(),
-                           false);
-            startDetached(_buildFn(ref), [this, ref](Outcome<T> outcome) {
-                if (!ref.alive()) return;
-                const auto* before = this->peek();
-                if (outcome.ok()) {
-                    this->setValue(AsyncValue<T>::data(std::move(std::get<0>(outcome.value))), false);
-                } else {
-                    this->setValue(before ? AsyncValue<T>::errorFrom(*before, outcome.error())
-                                          : AsyncValue<T>::error(outcome.error()),
-                                   false);
-                }
-            });
-        });
+        this->runBuild(first, [&] { loadInto(*this, ref, _buildFn(ref), isRefresh); });
     }
 
 private:
@@ -827,22 +830,7 @@ protected:
         });
     }
 
-    void buildAsync(const Ref& ref, bool isRefresh) {
-        using S = typename State::ValueType;
-        const auto* previous = this->peek();
-        this->setValue(previous ? AsyncValue<S>::loadingFrom(*previous, isRefresh) : AsyncValue<S>::loading(), false);
-        startDetached(_notifier->build(ref), [this, ref](Outcome<S> outcome) {
-            if (!ref.alive()) return;
-            const auto* before = this->peek();
-            if (outcome.ok()) {
-                this->setValue(AsyncValue<S>::data(std::move(std::get<0>(outcome.value))), false);
-            } else {
-                this->setValue(before ? AsyncValue<S>::errorFrom(*before, outcome.error())
-                                      : AsyncValue<S>::error(outcome.error()),
-                               false);
-            }
-        });
-    }
+    void buildAsync(const Ref& ref, bool isRefresh) { loadInto(*this, ref, _notifier->build(ref), isRefresh); }
 
     std::unique_ptr<N> _notifier;
 };
