@@ -51,7 +51,7 @@ Item {
         KinloShadow {
             anchors.fill: activeShape
             source: activeShape
-            visible: spec.visible && activeShape.width > 0
+            visible: look.visible && activeShape.width > 0
         }
         Rectangle {
             id: activeShape

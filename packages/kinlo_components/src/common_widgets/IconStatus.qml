@@ -14,7 +14,7 @@ Item {
     KinloShadow {
         anchors.fill: disc
         source: disc
-        visible: root.isComplete && spec.visible
+        visible: root.isComplete && look.visible
     }
     Rectangle {
         id: disc

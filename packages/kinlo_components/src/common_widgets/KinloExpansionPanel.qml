@@ -42,7 +42,7 @@ Item {
             shadowColor: "#33000000"
             offsetY: root.elevation / 2
             blur: root.elevation * 2
-            visible: root.elevation > 0 && spec.visible
+            visible: root.elevation > 0 && look.visible
             cached: false
         }
         Rectangle {

@@ -16,19 +16,19 @@ Item {
     property real blur: 6
     property bool hidden: Theme.hideDropShadow
     property bool cached: true
-    readonly property var spec: Theme.boxShadow(shadowColor, offsetX, offsetY, blur, hidden)
-    readonly property real radius: spec.radius
-    readonly property real horizontalOffset: spec.offsetX
-    readonly property real verticalOffset: spec.offsetY
+    readonly property var look: Theme.boxShadow(shadowColor, offsetX, offsetY, blur, hidden)
+    readonly property real radius: look.radius
+    readonly property real horizontalOffset: look.offsetX
+    readonly property real verticalOffset: look.offsetY
     readonly property bool boxShaped: source !== null && source.radius !== undefined && source.text === undefined
 
     objectName: "kinloShadow"
-    visible: spec.visible
+    visible: look.visible
 
     BorderImage {
         id: nine
         readonly property real corner: root.boxShaped ? Math.min(root.source.radius, root.width / 2, root.height / 2) : 0
-        readonly property int margin: Theme.shadowMargin(root.spec.blur)
+        readonly property int margin: Theme.shadowMargin(root.look.blur)
         readonly property int inset: margin + Math.ceil(corner)
 
         visible: root.boxShaped && root.visible
@@ -36,7 +36,7 @@ Item {
         y: root.verticalOffset - margin
         width: root.width + 2 * margin
         height: root.height + 2 * margin
-        source: visible ? Theme.shadowImage(root.spec.color, root.spec.blur, corner) : ""
+        source: visible ? Theme.shadowImage(root.look.color, root.look.blur, corner) : ""
         border.left: nine.inset
         border.right: nine.inset
         border.top: nine.inset
@@ -49,11 +49,11 @@ Item {
         active: !root.boxShaped && root.source !== null && root.visible
         sourceComponent: DropShadow {
             source: root.source
-            color: root.spec.color
-            horizontalOffset: root.spec.offsetX
-            verticalOffset: root.spec.offsetY
-            radius: root.spec.radius
-            samples: root.spec.samples
+            color: root.look.color
+            horizontalOffset: root.look.offsetX
+            verticalOffset: root.look.offsetY
+            radius: root.look.radius
+            samples: root.look.samples
             spread: 0
             transparentBorder: true
             cached: root.cached
