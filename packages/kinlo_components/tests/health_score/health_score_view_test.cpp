@@ -157,6 +157,7 @@ TEST_F(HealthScoreView, FourFlagsAreAllListedWithoutSeeAll) {
     EXPECT_LT(score->mapToScene({}).y(), outOf->mapToScene({}).y());
     EXPECT_NE(ui().findByText("Body Segments"), nullptr);
     EXPECT_EQ(ui().findByText("SEE ALL"), nullptr);
+    EXPECT_TRUE(ui().waitFor([&] { return shownLabels() == labelsOf(flags); }));
     EXPECT_EQ(shownLabels(), labelsOf(flags));
 
     // Rows alternate beige and white; squares follow the status, black for an unknown one.
@@ -181,6 +182,7 @@ TEST_F(HealthScoreView, SeeAllListsEveryFlagAndSeeLessFoldsBack) {
     const auto flags = segments(5);
     openWith(48, flags);
     const std::vector<UserBodyFlag> firstThree(flags.begin(), flags.begin() + 3);
+    EXPECT_TRUE(ui().waitFor([&] { return shownLabels() == labelsOf(firstThree); }));
     EXPECT_EQ(shownLabels(), labelsOf(firstThree));
     ASSERT_NE(ui().findByText("SEE ALL"), nullptr);
     EXPECT_TRUE(ui().waitFor(
@@ -188,7 +190,8 @@ TEST_F(HealthScoreView, SeeAllListsEveryFlagAndSeeLessFoldsBack) {
     shot("five_flags_collapsed");
 
     ASSERT_TRUE(ui().tapText("SEE ALL"));
-    EXPECT_TRUE(ui().waitFor([&] { return shownLabels().size() == 5; }));
+    // Rows are placed a frame after the list changes: wait until they stand in order.
+    EXPECT_TRUE(ui().waitFor([&] { return shownLabels() == labelsOf(flags); }));
     EXPECT_EQ(shownLabels(), labelsOf(flags));
     EXPECT_NE(ui().findByText("SEE LESS"), nullptr);
     EXPECT_EQ(ui().findByText("SEE ALL"), nullptr);
@@ -202,7 +205,8 @@ TEST_F(HealthScoreView, SeeAllListsEveryFlagAndSeeLessFoldsBack) {
     shot("five_flags_expanded");
 
     ASSERT_TRUE(ui().tapText("SEE LESS"));
-    EXPECT_TRUE(ui().waitFor([&] { return shownLabels().size() == 3; }));
+    // Rows are placed a frame after the list changes: wait until they stand in order.
+    EXPECT_TRUE(ui().waitFor([&] { return shownLabels() == labelsOf(firstThree); }));
     EXPECT_EQ(shownLabels(), labelsOf(firstThree));
     EXPECT_NE(ui().findByText("SEE ALL"), nullptr);
     EXPECT_TRUE(ui().waitFor([&] { return itemProperty("healthScoreCard", "height").toDouble() == 235; }));
