@@ -67,7 +67,6 @@ void NodeBase::rebuild(bool isRefresh) {
 void NodeBase::beginBuild() {
     ++_generation;
     runDisposeCallbacks();
-    _previousEdges.swap(_edges);  // swap, not move: both buffers are kept for the next build
     _edgeCursor = 0;
     _building = true;
     _container.buildStarted();
@@ -77,28 +76,27 @@ void NodeBase::endBuild() {
     _building = false;
     // Edges the new build did not take again are dropped now; their sources may be discarded
     // at the end of the turn if nothing else watches them.
-    if (!_previousEdges.empty()) _previousEdges.clear();
+    if (_edgeCursor < _edges.size()) _edges.erase(_edges.begin() + std::ptrdiff_t(_edgeCursor), _edges.end());
     _container.buildEnded();
 }
 
-void NodeBase::addEdge(std::unique_ptr<Listener> edge) { _edges.push_back(std::move(edge)); }
+void NodeBase::addEdge(std::unique_ptr<Listener> edge) {
+    _edges.push_back(std::move(edge));
+    std::swap(_edges[_edgeCursor], _edges.back());
+    ++_edgeCursor;
+}
 
 Listener* NodeBase::reusableEdge(NodeBase* source, bool selected) {
     const auto kind = selected ? Listener::Kind::selectedWatch : Listener::Kind::watch;
     auto matches = [&](const std::unique_ptr<Listener>& e) { return e->kind == kind && e->source == source; };
     if (!selected) {
-        for (auto& e : _edges)
-            if (matches(e)) return e.get();
+        for (std::size_t i = 0; i < _edgeCursor; ++i)
+            if (matches(_edges[i])) return _edges[i].get();
     }
-    // Builds usually watch in the same order as last time: try the next previous edge first.
-    for (std::size_t n = 0; n < _previousEdges.size(); ++n) {
-        std::size_t i = (_edgeCursor + n) % _previousEdges.size();
-        auto& e = _previousEdges[i];
-        if (e && matches(e)) {
-            Listener* reused = e.get();
-            _edges.push_back(std::move(e));
-            _edgeCursor = i + 1;
-            return reused;
+    for (std::size_t i = _edgeCursor; i < _edges.size(); ++i) {
+        if (matches(_edges[i])) {
+            std::swap(_edges[i], _edges[_edgeCursor]);
+            return _edges[_edgeCursor++].get();
         }
     }
     return nullptr;
@@ -119,7 +117,6 @@ void NodeBase::dispose() {
     ++_generation;
     runDisposeCallbacks();
     _edges.clear();
-    _previousEdges.clear();
     _container.forget(*this);
 }
 

@@ -157,14 +157,13 @@ public:
     // Called by the build's Ref.
     void addEdge(std::unique_ptr<Listener> edge);
     Listener* reusableEdge(NodeBase* source, bool selected);
+    // The edge the last build took at this position, when it is the same watch again.
     Listener* takeNextPreviousEdge(const UnitId& id, Listener::Kind kind) {
-        if (_edgeCursor >= _previousEdges.size()) return nullptr;
-        auto& e = _previousEdges[_edgeCursor];
-        if (!e || e->kind != kind || !e->source || !(e->source->id() == id)) return nullptr;
-        Listener* taken = e.get();
-        _edges.push_back(std::move(e));
+        if (_edgeCursor >= _edges.size()) return nullptr;
+        Listener* e = _edges[_edgeCursor].get();
+        if (e->kind != kind || !e->source || !(e->source->id() == id)) return nullptr;
         ++_edgeCursor;
-        return taken;
+        return e;
     }
     void addDisposeCallback(std::function<void()> fn) { _disposeCallbacks.push_back(std::move(fn)); }
     void raiseDepth(int sourceDepth) {
@@ -205,8 +204,9 @@ private:
     bool _disposed = false;
     std::vector<Listener*> _listeners;
     std::size_t _liveListeners = 0;
+    // What this unit watches: the current build's edges are [0, _edgeCursor); the rest are the last
+    // build's, dropped when this build ends unless it takes them again.
     std::vector<std::unique_ptr<Listener>> _edges;
-    std::vector<std::unique_ptr<Listener>> _previousEdges;
     std::size_t _edgeCursor = 0;
     std::vector<std::function<void()>> _disposeCallbacks;
 };
