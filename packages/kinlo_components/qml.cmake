@@ -96,6 +96,7 @@ kinlo_warnings(kinlo_view_testing)
 kinlo_test(kinlo_widgets_view_tests
   SOURCES
     tests/widgets/widgets_view_test.cpp
+    tests/widgets/kinlo_images_test.cpp
   DEPS kinlo_view_testing kinlo_components_qmlplugin
   LABELS view)
 if(TARGET kinlo_widgets_view_tests)
