@@ -60,7 +60,7 @@ ModuleHost::~ModuleHost() { stop(); }
 std::string ModuleHost::start(const std::optional<std::string>& cacheDir) {
     if (_started) return "the module is already started";
     const kinlo_host_callbacks callbacks{&callHost, &leaveModule, this};
-    const kinlo_module_options options{cacheDir ? cacheDir->c_str() : nullptr, 0};
+    const kinlo_module_options options{cacheDir ? cacheDir->c_str() : nullptr, 0, nullptr};
     if (kinlo_module_start(&callbacks, &options) != 0) return "the module did not start";
     _started = true;
     return {};

@@ -37,6 +37,8 @@ typedef struct kinlo_module_options {
     const char* cache_dir;
     /* Nonzero: run without a window (the runtime and channel only). */
     int headless;
+    /* Where the Montserrat font files are; NULL for the module's own location. */
+    const char* font_dir;
 } kinlo_module_options;
 
 /* The name of the channel both sides use. */

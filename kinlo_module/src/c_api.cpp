@@ -33,8 +33,9 @@ int kinlo_module_start(const kinlo_host_callbacks* callbacks, const kinlo_module
     if (QGuiApplication::instance() == nullptr) return 2;
     try {
         const kinlo_host_callbacks none{nullptr, nullptr, nullptr};
-        auto module = std::make_unique<kinlo::ModuleRuntime>(callbacks ? *callbacks : none,
-                                                             options != nullptr && options->headless != 0);
+        const kinlo_module_options defaults{nullptr, 0, nullptr};
+        auto module =
+            std::make_unique<kinlo::ModuleRuntime>(callbacks ? *callbacks : none, options ? *options : defaults);
         module->start();
         runtime() = std::move(module);
         return 0;

@@ -41,16 +41,16 @@ void registerNavigatorType() {
     (void)registered;
 }
 
-QString fontDirectory() {
-    const QByteArray configured = qgetenv("KINLO_FONT_DIR");
-    return configured.isEmpty() ? QStringLiteral(KINLO_DEFAULT_FONT_DIR) : QString::fromLocal8Bit(configured);
+QString fontDirectory(const char* given) {
+    return given != nullptr ? QString::fromUtf8(given) : QStringLiteral(KINLO_DEFAULT_FONT_DIR);
 }
 
 }  // namespace
 
-ModuleRuntime::ModuleRuntime(const kinlo_host_callbacks& callbacks, bool headless)
+ModuleRuntime::ModuleRuntime(const kinlo_host_callbacks& callbacks, const kinlo_module_options& options)
     : _callbacks(callbacks),
-      _headless(headless),
+      _headless(options.headless != 0),
+      _fontDir(fontDirectory(options.font_dir)),
       _channel(kHostChannelName,
                [this](const std::string& channel, BinaryHostChannel::Bytes call,
                       BinaryHostChannel::ReplyToHost onReply) { sendToHost(channel, std::move(call), std::move(onReply)); }) {}
@@ -85,7 +85,7 @@ void ModuleRuntime::runRootView() {
     _app = std::make_unique<MyApp>(*_container, _stack, *_theme);
     if (_headless) return;
 
-    loadKinloFonts(fontDirectory());
+    loadKinloFonts(_fontDir);
     currentNavigator = _navigator.get();
     registerNavigatorType();
     _engine = std::make_unique<QQmlApplicationEngine>();

@@ -22,7 +22,7 @@ namespace kinlo {
 // view. Created by kinlo_module_start, destroyed by kinlo_module_stop.
 class ModuleRuntime final : public ModuleExit {
 public:
-    ModuleRuntime(const kinlo_host_callbacks& callbacks, bool headless);
+    ModuleRuntime(const kinlo_host_callbacks& callbacks, const kinlo_module_options& options);
     ~ModuleRuntime() override;
 
     // The start-up sequence, in order, with no waiting anywhere.
@@ -42,6 +42,7 @@ private:
 
     kinlo_host_callbacks _callbacks;
     bool _headless;
+    QString _fontDir;
     QtScheduler _scheduler;
     QtHttpTransport _http;
     BinaryHostChannel _channel;
