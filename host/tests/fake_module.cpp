@@ -1,5 +1,7 @@
 #include "fake_module.h"
 
+#include <QGuiApplication>
+
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -36,6 +38,15 @@ void FakeModule::leaveWith(const std::string& usage) {
     callbacks.call_host(kinlo_module_channel_name(), call.data(), call.size(), &ignoreReply, nullptr,
                             callbacks.host_context);
     callbacks.leave_module(callbacks.host_context);
+}
+
+void ensureApp() {
+    if (QGuiApplication::instance() != nullptr) return;
+    qputenv("QSG_RHI_BACKEND", "opengl");
+    static int argc = 1;
+    static char name[] = "kinlo_host_view_tests";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
 }
 
 }  // namespace kinlo::host::testing

@@ -31,4 +31,7 @@ struct FakeModule {
 
 FakeModule& fakeModule();
 
+// The tests' application object, made once, drawing through Mesa's OpenGL.
+void ensureApp();
+
 }  // namespace kinlo::host::testing

@@ -13,16 +13,9 @@
 namespace kinlo::host {
 namespace {
 
-using testing::fakeModule;
+using testing::ensureApp;
 
-void ensureApp() {
-    if (QGuiApplication::instance() != nullptr) return;
-    qputenv("QSG_RHI_BACKEND", "opengl");
-    static int argc = 1;
-    static char name[] = "kinlo_host_view_tests";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
+using testing::fakeModule;
 
 struct HostCase {
     std::string label;

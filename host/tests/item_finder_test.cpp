@@ -12,17 +12,12 @@
 
 #include <memory>
 
+#include "fake_module.h"
+
 namespace kinlo::host {
 namespace {
 
-void ensureApp() {
-    if (QGuiApplication::instance() != nullptr) return;
-    qputenv("QSG_RHI_BACKEND", "opengl");
-    static int argc = 1;
-    static char name[] = "kinlo_host_view_tests";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
+using testing::ensureApp;
 
 // A 390 x 844 window made of `body` (QML items), shown and drawn once.
 class Scene {
