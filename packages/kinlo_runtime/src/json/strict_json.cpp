@@ -119,13 +119,22 @@ Element requireMember(Object object, std::string_view key) {
     return *value;
 }
 
+namespace {
+// A member read by `read` when it is there and not null.
+template <class Read>
+auto optionalMember(Object object, std::string_view key, Read read)
+    -> std::optional<decltype(read(std::declval<Element>(), key))> {
+    auto value = member(object, key);
+    if (!value) return std::nullopt;
+    return read(*value, key);
+}
+}  // namespace
+
 std::string requireString(Object object, std::string_view key) {
     return requireString(requireMember(object, key), key);
 }
 std::optional<std::string> optionalString(Object object, std::string_view key) {
-    auto value = member(object, key);
-    if (!value) return std::nullopt;
-    return requireString(*value, key);
+    return optionalMember(object, key, [](Element e, std::string_view k) { return requireString(e, k); });
 }
 std::string stringOr(Object object, std::string_view key, std::string fallback) {
     auto value = optionalString(object, key);
@@ -136,9 +145,7 @@ std::int64_t requireInt(Object object, std::string_view key) {
     return requireInt(requireMember(object, key), key);
 }
 std::optional<std::int64_t> optionalInt(Object object, std::string_view key) {
-    auto value = member(object, key);
-    if (!value) return std::nullopt;
-    return requireInt(*value, key);
+    return optionalMember(object, key, [](Element e, std::string_view k) { return requireInt(e, k); });
 }
 std::int64_t intOr(Object object, std::string_view key, std::int64_t fallback) {
     return optionalInt(object, key).value_or(fallback);
@@ -148,9 +155,7 @@ double requireDouble(Object object, std::string_view key) {
     return requireDouble(requireMember(object, key), key);
 }
 std::optional<double> optionalDouble(Object object, std::string_view key) {
-    auto value = member(object, key);
-    if (!value) return std::nullopt;
-    return requireDouble(*value, key);
+    return optionalMember(object, key, [](Element e, std::string_view k) { return requireDouble(e, k); });
 }
 double doubleOr(Object object, std::string_view key, double fallback) {
     return optionalDouble(object, key).value_or(fallback);
@@ -160,9 +165,7 @@ bool requireBool(Object object, std::string_view key) {
     return requireBool(requireMember(object, key), key);
 }
 std::optional<bool> optionalBool(Object object, std::string_view key) {
-    auto value = member(object, key);
-    if (!value) return std::nullopt;
-    return requireBool(*value, key);
+    return optionalMember(object, key, [](Element e, std::string_view k) { return requireBool(e, k); });
 }
 bool boolOr(Object object, std::string_view key, bool fallback) {
     return optionalBool(object, key).value_or(fallback);
@@ -172,18 +175,14 @@ Object requireObject(Object object, std::string_view key) {
     return requireObject(requireMember(object, key), key);
 }
 std::optional<Object> optionalObject(Object object, std::string_view key) {
-    auto value = member(object, key);
-    if (!value) return std::nullopt;
-    return requireObject(*value, key);
+    return optionalMember(object, key, [](Element e, std::string_view k) { return requireObject(e, k); });
 }
 
 Array requireArray(Object object, std::string_view key) {
     return requireArray(requireMember(object, key), key);
 }
 std::optional<Array> optionalArray(Object object, std::string_view key) {
-    auto value = member(object, key);
-    if (!value) return std::nullopt;
-    return requireArray(*value, key);
+    return optionalMember(object, key, [](Element e, std::string_view k) { return requireArray(e, k); });
 }
 
 void rethrowAt(const JsonError& error, std::string_view what, std::size_t index) {

@@ -35,37 +35,44 @@ std::string textOf(std::exception_ptr error) {
     }
 }
 
-}  // namespace
+Task<std::int64_t> readScore(Container* container, std::string userId) {
+    auto request = fetch(container, "/api/v1/movement_health/score", std::move(userId));
+    const json::Document document = co_await std::move(request);
+    const json::Object result = json::requireObject(unwrapEnvelope(document, "Error getUserHealthScore"), "result");
+    co_return json::intOr(result, "movement_health_score", 0);
+}
 
-PlainException::PlainException(std::string message)
-    : _message(std::move(message)), _text("Exception: " + _message) {}
+Task<std::vector<UserBodyFlag>> readBodyFlags(Container* container, std::string userId) {
+    auto request = fetch(container, "/api/v1/body_segments/user_body_flags", std::move(userId));
+    const json::Document document = co_await std::move(request);
+    const json::Array result = json::requireArray(unwrapEnvelope(document, "Error getUserBodyFlags"), "result");
+    co_return json::decodeArray(result, "result", UserBodyFlag::fromJson);
+}
 
-Task<std::int64_t> HealthScoreRepository::getUserHealthScore(std::string userId) const {
+// Every failure of a call (transport, status, decoding, a refusal) raised once more as a plain
+// failure carrying its text.
+template <class T>
+Task<T> asPlainFailure(Task<T> call) {
     std::exception_ptr failure;
     try {
-        auto request = fetch(_container, "/api/v1/movement_health/score", std::move(userId));
-        const json::Document document = co_await std::move(request);
-        const json::Object result =
-            json::requireObject(unwrapEnvelope(document, "Error getUserHealthScore"), "result");
-        co_return json::intOr(result, "movement_health_score", 0);
+        co_return co_await std::move(call);
     } catch (...) {
         failure = std::current_exception();
     }
     throw PlainException(textOf(failure));
 }
 
+}  // namespace
+
+PlainException::PlainException(std::string message)
+    : _message(std::move(message)), _text("Exception: " + _message) {}
+
+Task<std::int64_t> HealthScoreRepository::getUserHealthScore(std::string userId) const {
+    return asPlainFailure(readScore(_container, std::move(userId)));
+}
+
 Task<std::vector<UserBodyFlag>> HealthScoreRepository::getUserBodyFlags(std::string userId) const {
-    std::exception_ptr failure;
-    try {
-        auto request = fetch(_container, "/api/v1/body_segments/user_body_flags", std::move(userId));
-        const json::Document document = co_await std::move(request);
-        const json::Array result =
-            json::requireArray(unwrapEnvelope(document, "Error getUserBodyFlags"), "result");
-        co_return json::decodeArray(result, "result", UserBodyFlag::fromJson);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throw PlainException(textOf(failure));
+    return asPlainFailure(readBodyFlags(_container, std::move(userId)));
 }
 
 const Provider<std::shared_ptr<const IHealthScoreRepository>> healthScoreRepositoryProvider(
