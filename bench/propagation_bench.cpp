@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "manual_scheduler.h"
-#include "state/container.h"
+#include "kinlo_runtime/manual_scheduler.h"
+#include "kinlo_runtime/state/container.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <ostream>
 
-#include "channel/method_codec.h"
+#include "kinlo_runtime/channel/method_codec.h"
 
 namespace kinlo::host {
 

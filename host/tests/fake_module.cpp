@@ -7,7 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 
-#include "channel/method_codec.h"
+#include "kinlo_runtime/channel/method_codec.h"
 #include "kinlo_module.h"
 
 namespace kinlo::host::testing {

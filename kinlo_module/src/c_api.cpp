@@ -6,7 +6,7 @@
 
 #include "kinlo_module.h"
 #include "module_runtime.h"
-#include "services/method_channel_service.h"
+#include "kinlo_components/services/method_channel_service.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <QQuickWindow>
 #include <stdexcept>
 
-#include "services/method_channel_service.h"
-#include "services/platform_services.h"
-#include "theme/kinlo_images.h"
+#include "kinlo_components/services/method_channel_service.h"
+#include "kinlo_components/services/platform_services.h"
+#include "kinlo_components/theme/ui/kinlo_images.h"
 
 namespace kinlo {
 

@@ -3,15 +3,15 @@
 #include <QObject>
 #include <memory>
 
-#include "app/navigator.h"
-#include "channel/binary_host_channel.h"
+#include "kinlo_components/navigation/ui/navigator.h"
+#include "kinlo_runtime/channel/binary_host_channel.h"
 #include "kinlo_module.h"
 #include "my_app.h"
-#include "navigation/navigation_stack.h"
-#include "qt_http_transport.h"
-#include "qt_scheduler.h"
-#include "state/container.h"
-#include "theme/theme_model.h"
+#include "kinlo_components/navigation/navigation_stack.h"
+#include "kinlo_qt/qt_http_transport.h"
+#include "kinlo_qt/qt_scheduler.h"
+#include "kinlo_runtime/state/container.h"
+#include "kinlo_components/theme/ui/theme_model.h"
 
 class QQmlApplicationEngine;
 class QQuickWindow;

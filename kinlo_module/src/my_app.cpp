@@ -1,11 +1,11 @@
 #include "my_app.h"
 
-#include "navigation/routes.h"
-#include "persistence/module_keys_manager.h"
-#include "theme/color_theme_provider.h"
-#include "theme/root_theme.h"
-#include "theme/text_theme_provider.h"
-#include "theme/theme_model.h"
+#include "kinlo_components/navigation/routes.h"
+#include "kinlo_components/persistence/module_keys_manager.h"
+#include "kinlo_components/theme/color_theme_provider.h"
+#include "kinlo_components/theme/root_theme.h"
+#include "kinlo_components/theme/text_theme_provider.h"
+#include "kinlo_components/theme/ui/theme_model.h"
 
 namespace kinlo {
 

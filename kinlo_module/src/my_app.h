@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "navigation/navigation_stack.h"
-#include "state/container.h"
+#include "kinlo_components/navigation/navigation_stack.h"
+#include "kinlo_runtime/state/container.h"
 
 namespace kinlo {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "channel/method_codec.h"
+#include "kinlo_runtime/channel/method_codec.h"
 #include "kinlo_module.h"
-#include "theme/theme_model.h"
+#include "kinlo_components/theme/ui/theme_model.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
 Q_IMPORT_QML_PLUGIN(KinloModulePlugin)

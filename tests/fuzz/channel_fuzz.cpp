@@ -8,13 +8,13 @@
 #include <span>
 #include <string>
 
-#include "channel/binary_host_channel.h"
-#include "channel/method_codec.h"
-#include "manual_scheduler.h"
-#include "persistence/models/module_keys.h"
-#include "persistence/module_keys_manager.h"
-#include "services/method_channel_service.h"
-#include "services/platform_services.h"
+#include "kinlo_runtime/channel/binary_host_channel.h"
+#include "kinlo_runtime/channel/method_codec.h"
+#include "kinlo_runtime/manual_scheduler.h"
+#include "kinlo_components/persistence/models/module_keys.h"
+#include "kinlo_components/persistence/module_keys_manager.h"
+#include "kinlo_components/services/method_channel_service.h"
+#include "kinlo_components/services/platform_services.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "api_resource.h"
+#include "kinlo_api/api_resource.h"
 
 #include <gtest/gtest.h>
 
-#include "fake_http_transport.h"
+#include "kinlo_testing/fake_http_transport.h"
 #include "run_now.h"
 
 namespace kinlo {

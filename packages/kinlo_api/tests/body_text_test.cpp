@@ -1,4 +1,4 @@
-#include "body_text.h"
+#include "kinlo_api/body_text.h"
 
 #include <gtest/gtest.h>
 

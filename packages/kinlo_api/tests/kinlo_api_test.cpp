@@ -1,11 +1,11 @@
-#include "kinlo_api.h"
+#include "kinlo_api/kinlo_api.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "fake_http_transport.h"
-#include "form_encoding.h"
+#include "kinlo_testing/fake_http_transport.h"
+#include "kinlo_api/form_encoding.h"
 #include "run_now.h"
 
 namespace kinlo {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "task.h"
+#include "kinlo_runtime/task.h"
 
 namespace kinlo {
 

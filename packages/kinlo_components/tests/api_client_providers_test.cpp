@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "fake_http_transport.h"
-#include "manual_scheduler.h"
-#include "persistence/module_keys_manager.h"
-#include "services/api_client_providers.h"
-#include "services/platform_services.h"
+#include "kinlo_testing/fake_http_transport.h"
+#include "kinlo_runtime/manual_scheduler.h"
+#include "kinlo_components/persistence/module_keys_manager.h"
+#include "kinlo_components/services/api_client_providers.h"
+#include "kinlo_components/services/platform_services.h"
 
 namespace kinlo {
 namespace {

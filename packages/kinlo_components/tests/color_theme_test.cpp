@@ -1,10 +1,10 @@
-#include "theme/color_theme.h"
+#include "kinlo_components/theme/color_theme.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "utils/extensions.h"
+#include "kinlo_components/utils/extensions.h"
 
 namespace kinlo {
 namespace {

@@ -1,4 +1,4 @@
-#include "utils/extensions.h"
+#include "kinlo_components/utils/extensions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "utils/helpers.h"
+#include "kinlo_components/utils/helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "utils/extensions.h"
+#include "kinlo_components/utils/extensions.h"
 
 namespace kinlo {
 namespace {

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "channel/binary_host_channel.h"
-#include "fake_http_transport.h"
-#include "manual_scheduler.h"
-#include "persistence/module_keys_manager.h"
-#include "persistence/usage_data_manager.h"
-#include "services/method_channel_service.h"
-#include "services/platform_services.h"
-#include "theme/color_theme_provider.h"
-#include "theme/text_theme_provider.h"
-#include "utils/helpers.h"
+#include "kinlo_runtime/channel/binary_host_channel.h"
+#include "kinlo_testing/fake_http_transport.h"
+#include "kinlo_runtime/manual_scheduler.h"
+#include "kinlo_components/persistence/module_keys_manager.h"
+#include "kinlo_components/persistence/usage_data_manager.h"
+#include "kinlo_components/services/method_channel_service.h"
+#include "kinlo_components/services/platform_services.h"
+#include "kinlo_components/theme/color_theme_provider.h"
+#include "kinlo_components/theme/text_theme_provider.h"
+#include "kinlo_components/utils/helpers.h"
 
 namespace kinlo {
 namespace {

@@ -1,4 +1,4 @@
-#include "persistence/models/module_keys.h"
+#include "kinlo_components/persistence/models/module_keys.h"
 
 #include <gtest/gtest.h>
 

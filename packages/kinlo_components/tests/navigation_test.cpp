@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "navigation/navigation_stack.h"
-#include "navigation/routes.h"
+#include "kinlo_components/navigation/navigation_stack.h"
+#include "kinlo_components/navigation/routes.h"
 
 namespace kinlo {
 namespace {
@@ -73,7 +73,7 @@ TEST(NavigationStack, PopUntilStopsAtTheNamedRouteAndNeverPopsTheFirst) {
 }  // namespace
 }  // namespace kinlo
 
-#include "theme/root_theme.h"
+#include "kinlo_components/theme/root_theme.h"
 
 namespace kinlo {
 namespace {

@@ -1,4 +1,4 @@
-#include "persistence/models/usage_data.h"
+#include "kinlo_components/persistence/models/usage_data.h"
 
 #include <gtest/gtest.h>
 

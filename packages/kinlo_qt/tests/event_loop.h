@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "task.h"
+#include "kinlo_runtime/task.h"
 
 namespace kinlo {
 

@@ -12,10 +12,10 @@
 #include <set>
 #include <thread>
 
-#include "api_client.h"
+#include "kinlo_api/api_client.h"
 #include "event_loop.h"
-#include "kinlo_api.h"
-#include "qt_http_transport.h"
+#include "kinlo_api/kinlo_api.h"
+#include "kinlo_qt/qt_http_transport.h"
 
 namespace kinlo {
 namespace {

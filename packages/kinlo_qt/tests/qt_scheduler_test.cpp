@@ -1,4 +1,4 @@
-#include "qt_scheduler.h"
+#include "kinlo_qt/qt_scheduler.h"
 
 #include <gtest/gtest.h>
 

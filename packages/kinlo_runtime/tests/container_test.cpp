@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "manual_scheduler.h"
-#include "state/container.h"
+#include "kinlo_runtime/manual_scheduler.h"
+#include "kinlo_runtime/state/container.h"
 
 namespace kinlo {
 namespace {

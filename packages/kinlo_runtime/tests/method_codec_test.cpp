@@ -1,4 +1,4 @@
-#include "channel/method_codec.h"
+#include "kinlo_runtime/channel/method_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "json/strict_json.h"
+#include "kinlo_runtime/json/strict_json.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "manual_scheduler.h"
-#include "task.h"
+#include "kinlo_runtime/manual_scheduler.h"
+#include "kinlo_runtime/task.h"
 
 namespace kinlo {
 namespace {

@@ -1,0 +1,475 @@
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kinlo_view_testing/test_navigator.h"
+#include "kinlo_components/theme/ui/theme_model.h"
+#include "kinlo_view_testing/view_harness.h"
+
+Q_IMPORT_QML_PLUGIN(KinloPlugin)
+
+namespace kinlo {
+namespace {
+
+using testing::ViewHarness;
+
+// Each test gets a fresh window and a theme of its own, handed to QML as `Theme`.
+class WidgetsView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ViewHarness::ensureApp();
+        ThemeModel::setInstance(&_theme);
+        _harness = std::make_unique<ViewHarness>();
+    }
+    void TearDown() override {
+        _harness.reset();
+        ThemeModel::setInstance(nullptr);
+    }
+
+    void load(const QString& qml) { ASSERT_TRUE(_harness->loadQml(qml)) << _harness->errors().toStdString(); }
+    void shot(const QString& name) { EXPECT_FALSE(_harness->screenshot("widgets/" + name).isEmpty()); }
+    testing::TestNavigator& navigator() { return _harness->navigator(); }
+    ViewHarness& ui() { return *_harness; }
+
+    ThemeModel _theme{nullptr};
+    std::unique_ptr<ViewHarness> _harness;
+};
+
+TEST(ThemeModel, DefaultsAreTheModuleTheme) {
+    ViewHarness::ensureApp();
+    const ThemeModel theme(nullptr);
+    EXPECT_EQ(theme.kinloNavy(), QColor(0x17, 0x29, 0x57));
+    EXPECT_EQ(theme.prescriptionsLight(), QColor::fromRgba(0x1A38BFA7));
+    EXPECT_FALSE(theme.sliderInputColor().isValid());
+    EXPECT_EQ(theme.sliderTrackColor(), QColor(0xF6, 0xE0, 0xA6));
+    EXPECT_EQ(theme.sliderHandleColor(), theme.assessments());
+    EXPECT_EQ(theme.textColor(), QColor(0x4F, 0x4F, 0x4F));
+    EXPECT_EQ(theme.displayLarge().family(), "Montserrat");
+    EXPECT_EQ(theme.displayLarge().pixelSize(), 45);
+    EXPECT_EQ(theme.displayLarge().weight(), QFont::ExtraBold);
+    EXPECT_EQ(theme.labelSmall().pixelSize(), 10);
+}
+
+TEST(ThemeModel, HostThemeRestylesColoursAndRoles) {
+    ViewHarness::ensureApp();
+    ThemeModel theme(nullptr);
+    QSignalSpy changed(&theme, &ThemeModel::themeChanged);
+    const auto colors = nlohmann::ordered_json::parse(
+        R"({"assessments": "#FF0000", "slider_input_color": "#00FF00", "hide_drop_shadow": true})");
+    const auto styles =
+        nlohmann::ordered_json::parse(R"({"title_large": {"font": "Montserrat", "weight": 600, "size": 20},
+                                         "body_small": {"font": "Montserrat", "weight": 500}})");
+    theme.apply(buildColorTheme(&colors), buildTextTheme(&styles), Color(0xFF00FF00), true, "Custom");
+
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(theme.assessments(), QColor(255, 0, 0));
+    EXPECT_EQ(theme.assessmentsLight(), QColor::fromRgba(0x1AFF0000));
+    EXPECT_EQ(theme.sliderActiveColor(), QColor(0, 255, 0));
+    EXPECT_TRUE(theme.hideDropShadow());
+    EXPECT_EQ(theme.primaryColor(), QColor(0, 255, 0));
+    EXPECT_TRUE(theme.isAppBarTransparent());
+    EXPECT_EQ(theme.appBarFontFamily(), "Custom");
+    EXPECT_EQ(theme.titleLarge().pixelSize(), 20);
+    EXPECT_EQ(theme.titleLarge().weight(), QFont::DemiBold);
+    // No size from the host: the role's standard size.
+    EXPECT_EQ(theme.bodySmall().pixelSize(), 12);
+    EXPECT_EQ(theme.bodySmall().weight(), QFont::Medium);
+}
+
+struct ShadowCase {
+    std::string name;
+    bool hidden;
+    double blur;
+    bool visible;
+    double offsetY;
+    double radius;
+};
+
+class ThemeShadow : public ::testing::TestWithParam<ShadowCase> {};
+
+TEST_P(ThemeShadow, FollowsTheDropShadowRule) {
+    ViewHarness::ensureApp();
+    const ThemeModel theme(nullptr);
+    const ShadowCase& c = GetParam();
+    const QVariantMap shadow = theme.boxShadow(QColor::fromRgba(0x29000000), 2, 3, c.blur, c.hidden);
+    EXPECT_EQ(shadow["visible"].toBool(), c.visible);
+    EXPECT_EQ(shadow["offsetY"].toDouble(), c.offsetY);
+    EXPECT_EQ(shadow["radius"].toDouble(), c.radius);
+    EXPECT_EQ(shadow["samples"].toInt(), int(2 * c.radius + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rule, ThemeShadow,
+                         ::testing::Values(ShadowCase{"Shown", false, 6, true, 3, 13},
+                                           ShadowCase{"Hidden", true, 6, false, 0, 0},
+                                           ShadowCase{"NoBlur", false, 0, true, 3, 0},
+                                           ShadowCase{"NegativeBlurIsNone", false, -4, true, 3, 0}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ThemeModel, AssetNamesBecomeResourceUrls) {
+    ViewHarness::ensureApp();
+    const ThemeModel theme(nullptr);
+    EXPECT_EQ(theme.asset("assets/icon_close.svg"), QUrl("qrc:/kinlo/assets/icon_close.svg"));
+    EXPECT_EQ(theme.asset("icon_close.svg"), QUrl("qrc:/kinlo/assets/icon_close.svg"));
+    EXPECT_EQ(theme.asset("https://example.test/a.png"), QUrl("https://example.test/a.png"));
+}
+
+TEST(LoadKinloFonts, LoadsNothingFromAMissingFolder) {
+    ViewHarness::ensureApp();
+    EXPECT_EQ(loadKinloFonts("/nonexistent/fonts"), 0);
+}
+
+TEST_F(WidgetsView, ErrorScreenShowsItsTextAndGoBackClosesThePage) {
+    load("import Kinlo\nErrorScreen {}");
+    ASSERT_NE(ui().findByText("Something went wrong."), nullptr);
+    shot("error_screen");
+
+    ASSERT_TRUE(ui().tapText("GO BACK"));
+    EXPECT_EQ(navigator().pops(), 1);
+    EXPECT_EQ(navigator().exits(), 0);
+}
+
+struct BackButtonCase {
+    std::string name;
+    bool canGoBackWhenBuilt;
+    bool canGoBackWhenTapped;
+    int pops;
+    int exits;
+};
+
+class CustomBackButtonTap : public WidgetsView, public ::testing::WithParamInterface<BackButtonCase> {};
+
+TEST_P(CustomBackButtonTap, GoesBackOrLeavesAsDecidedWhenBuilt) {
+    const BackButtonCase& c = GetParam();
+    navigator().setCanGoBack(c.canGoBackWhenBuilt);
+    load("import QtQuick\nimport Kinlo\nItem { CustomBackButton { x: 24; y: 48 } }");
+    navigator().setCanGoBack(c.canGoBackWhenTapped);
+
+    ASSERT_TRUE(ui().tapObject("customBackButton"));
+    EXPECT_EQ(navigator().pops(), c.pops);
+    EXPECT_EQ(navigator().exits(), c.exits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stack, CustomBackButtonTap,
+                         ::testing::Values(BackButtonCase{"FirstPageLeavesTheModule", false, false, 0, 1},
+                                           BackButtonCase{"LaterPageGoesBack", true, true, 1, 0},
+                                           BackButtonCase{"StackGrownAfterBuildStillLeaves", false, true, 0, 1},
+                                           BackButtonCase{"StackShrunkAfterBuildStillPops", true, false, 1, 0}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(WidgetsView, CloseButtonsLeaveTheModule) {
+    load("import QtQuick\nimport Kinlo\nRectangle { color: Theme.assessments\n"
+         "  CustomCloseButton { x: 24; y: 48 }\n  CloseSdkButton { x: 300; y: 40 } }");
+    ASSERT_TRUE(ui().tapObject("customCloseButton"));
+    ASSERT_TRUE(ui().tapObject("closeSdkButton"));
+    EXPECT_EQ(navigator().exits(), 2);
+    shot("close_buttons");
+}
+
+TEST_F(WidgetsView, CachedImageWithoutUrlShowsTheEmptyImageAndFetchesNothing) {
+    load("import QtQuick\nimport Kinlo\nItem { CachedImage { x: 20; y: 20; width: 200; height: 150; imageUrl: \"\" } }");
+    QQuickItem* label = ui().findByText("No image found");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->parentItem()->property("color").value<QColor>(), QColor(0xF9, 0xF7, 0xF4));
+    EXPECT_EQ(ui().findByObjectName("cachedImage"), nullptr);
+    shot("cached_image_empty");
+}
+
+TEST_F(WidgetsView, CachedImageThatFailsShowsTheErrorMark) {
+    load("import QtQuick\nimport Kinlo\nItem { CachedImage { x: 20; y: 20; width: 200; height: 150;"
+         " imageUrl: \"file:///nonexistent/kinlo.png\" } }");
+    ASSERT_TRUE(ui().waitFor([&] {
+        QQuickItem* error = ui().findByObjectName("cachedImageError");
+        return error && error->isVisible();
+    }));
+    EXPECT_EQ(ui().findByText("No image found"), nullptr);
+}
+
+// Three tiles of a list; taps go to the tiles' headers.
+class ExpandedTileListView : public WidgetsView {
+protected:
+    void SetUp() override {
+        WidgetsView::SetUp();
+        load(R"(import QtQuick
+import Kinlo
+ExpandedTileList {
+    itemCount: 3
+    itemBuilder: Component {
+        ExpandedTile {
+            id: tile
+            title: Component { KinloText { text: "Tile " + tile.index; textRole: Theme.titleLarge } }
+            content: Component { KinloText { text: "Content of tile " + tile.index } }
+        }
+    }
+})");
+    }
+    void tapTile(int index) {
+        ASSERT_TRUE(ui().tapText(QStringLiteral("Tile %1").arg(index))) << "tile " << index;
+    }
+    bool onlyOpen(std::vector<int> open) {
+        return ui().waitFor([&] {
+            for (int i = 0; i < 3; ++i) {
+                const bool shown = ui().findByText(QStringLiteral("Content of tile %1").arg(i)) != nullptr;
+                const bool wanted = std::find(open.begin(), open.end(), i) != open.end();
+                if (shown != wanted) return false;
+            }
+            return true;
+        });
+    }
+};
+
+TEST_F(ExpandedTileListView, OpeningATileClosesTheOneOpenBefore) {
+    tapTile(0);
+    EXPECT_TRUE(onlyOpen({0}));
+    QQuickItem* body = ui().findByObjectName("expandedTileContent");
+    ASSERT_TRUE(ui().waitFor([&] {
+        return body->height() == body->parentItem()->parentItem()->property("openContentHeight").toDouble();
+    }));
+    shot("expanded_tile_list_first_open");
+    tapTile(2);
+    EXPECT_TRUE(onlyOpen({2}));
+    tapTile(2);
+    EXPECT_TRUE(onlyOpen({}));
+    shot("expanded_tile_list_closed");
+}
+
+TEST_F(WidgetsView, DisabledExpandedTileIgnoresTaps) {
+    load(R"(import QtQuick
+import Kinlo
+Item { ExpandedTile { y: 40; enabled: false
+    title: Component { KinloText { text: "Locked" } }
+    content: Component { KinloText { text: "Hidden body" } } } })");
+    ASSERT_TRUE(ui().tapText("Locked"));
+    ui().waitForFrame();
+    EXPECT_EQ(ui().findByText("Hidden body"), nullptr);
+}
+
+// Three radio panels; the middle one's header cannot be tapped.
+class ExpansionPanelListView : public WidgetsView {
+protected:
+    void SetUp() override {
+        WidgetsView::SetUp();
+        load(R"(import QtQuick
+import Kinlo
+Item {
+  KinloExpansionPanelList {
+    objectName: "panelList"
+    x: 24; y: 40; width: 342
+    KinloExpansionPanelRadio { value: 7; canTapOnHeader: true
+        header: Component { KinloText { text: "Panel A"; textRole: Theme.titleLarge } }
+        body: Component { KinloText { text: "Body A"; height: 60 } } }
+    KinloExpansionPanelRadio { value: 8; canTapOnHeader: false
+        header: Component { KinloText { text: "Panel B"; textRole: Theme.titleLarge } }
+        body: Component { KinloText { text: "Body B"; height: 60 } } }
+    KinloExpansionPanelRadio { value: 9; canTapOnHeader: true
+        header: Component { KinloText { text: "Panel C"; textRole: Theme.titleLarge } }
+        body: Component { KinloText { text: "Body C"; height: 60 } } }
+  }
+})");
+        _spy = std::make_unique<QSignalSpy>(ui().findByObjectName("panelList"), SIGNAL(expansionCallback(int, bool)));
+    }
+    std::vector<std::pair<int, bool>> calls() const {
+        std::vector<std::pair<int, bool>> out;
+        for (const QList<QVariant>& call : *_spy) out.emplace_back(call[0].toInt(), call[1].toBool());
+        return out;
+    }
+    std::unique_ptr<QSignalSpy> _spy;
+};
+
+TEST_F(ExpansionPanelListView, TappingAnotherPanelClosesTheOpenOneFirst) {
+    ASSERT_TRUE(ui().tapText("Panel A"));
+    ASSERT_TRUE(ui().waitFor([&] { return ui().findByText("Body A") != nullptr; }));
+    ASSERT_TRUE(ui().tapText("Panel C"));
+    ASSERT_TRUE(ui().waitFor([&] { return ui().findByText("Body C") && !ui().findByText("Body A"); }));
+
+    EXPECT_EQ(calls(), (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {2, true}}));
+    // Panel C is last: a gap before it only.
+    const QList<QQuickItem*> before = ui().findAllByObjectName("panelGapBefore");
+    const QList<QQuickItem*> after = ui().findAllByObjectName("panelGapAfter");
+    ASSERT_EQ(before.size(), 3);
+    ASSERT_TRUE(ui().waitFor([&] { return before[2]->height() == 16; }));
+    EXPECT_EQ(after[2]->height(), 0);
+    EXPECT_EQ(before[0]->height() + after[0]->height() + before[1]->height() + after[1]->height(), 0);
+    shot("expansion_panel_list_last_open");
+}
+
+TEST_F(ExpansionPanelListView, HeaderThatCannotBeTappedDoesNotOpen) {
+    ASSERT_TRUE(ui().tapText("Panel B"));
+    ui().waitForFrame();
+    EXPECT_EQ(ui().findByText("Body B"), nullptr);
+    EXPECT_TRUE(calls().empty());
+    shot("expansion_panel_list_closed");
+}
+
+TEST_F(WidgetsView, DialogCloseButtonEndsWithFalseUnlessACloseActionIsGiven) {
+    load(R"(import QtQuick
+import Kinlo
+Item {
+  property var results: []
+  property int closeActions: 0
+  KinloDialog { objectName: "plain"; onClosed: result => results.push(result)
+    AlertDialogView { title: "Leave without finishing?"; content: "If you leave now, this session won't be saved."
+      confirmText: "Stay and Finish"; cancelText: "Leave Anyway"; colorActions: Theme.session } }
+  KinloDialog { objectName: "handled"; closeAction: () => closeActions++
+    KinloText { text: "Handled dialog" } }
+})");
+    QObject* plain = ui().findByObjectName("plain");
+    QMetaObject::invokeMethod(plain, "open");
+    ASSERT_TRUE(ui().waitFor([&] { return ui().findByText("Leave Anyway") != nullptr; }));
+    shot("kinlo_dialog_alert");
+    ASSERT_TRUE(ui().tap(ui().findByObjectName("kinloDialogCloseButton")));
+    ASSERT_TRUE(ui().waitFor([&] { return !plain->property("isOpen").toBool(); }));
+    EXPECT_EQ(ui().root()->property("results").toList(), QVariantList{false});
+
+    QObject* handled = ui().findByObjectName("handled");
+    QMetaObject::invokeMethod(handled, "open");
+    ASSERT_TRUE(ui().waitFor([&] { return ui().findByText("Handled dialog") != nullptr; }));
+    QQuickItem* closeButton = nullptr;
+    for (QQuickItem* button : ui().findAllByObjectName("kinloDialogCloseButton")) {
+        if (button->isVisible() && button->window()) closeButton = button;
+    }
+    ASSERT_TRUE(ui().tap(closeButton));
+    EXPECT_EQ(ui().root()->property("closeActions").toInt(), 1);
+    EXPECT_TRUE(handled->property("isOpen").toBool());
+}
+
+TEST_F(WidgetsView, CheckboxTileReportsTheToggledValue) {
+    load(R"(import QtQuick
+import Kinlo
+Item {
+  property var reported: []
+  CircleCheckboxListTile { x: 24; y: 40; width: 342; title: "Mat"; subtitle: "Any exercise mat"
+    color: Theme.session; value: true; onChanged: checked => reported.push(checked) }
+})");
+    ASSERT_TRUE(ui().tapText("Mat"));
+    EXPECT_EQ(ui().root()->property("reported").toList(), QVariantList{false});
+}
+
+TEST_F(WidgetsView, SliderReportsTheValueWhereTheHandleIsLetGo) {
+    load(R"(import QtQuick
+import Kinlo
+Item {
+  property var completed: []
+  CustomSlider { objectName: "slider"; x: 20; y: 100; width: 340; values: [0]; min: 0; max: 10
+    onDragCompleted: (handler, lower, upper) => completed.push([handler, lower, upper === undefined]) }
+})");
+    QQuickItem* handle = ui().findByObjectName("sliderHandle");
+    ASSERT_NE(handle, nullptr);
+    const QPointF start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2));
+    // The track runs 300 wide: 150 to the right is the middle of 0..10.
+    ui().drag(start, start + QPointF(150, 0));
+    const QVariantList completed = ui().root()->property("completed").toList();
+    ASSERT_EQ(completed.size(), 1);
+    const QVariantList call = completed[0].toList();
+    EXPECT_EQ(call[0].toInt(), 0);
+    EXPECT_NEAR(call[1].toDouble(), 5.0, 0.1);
+    EXPECT_TRUE(call[2].toBool());
+    shot("custom_slider_middle");
+}
+
+// Every view that draws a shadow, one of them a RoundedButton that keeps its own shadow setting.
+constexpr const char* kShadowGallery = R"(import QtQuick
+import Kinlo
+Rectangle {
+  color: Theme.kinloBeige
+  Column {
+    x: 24; y: 40; width: 342; spacing: 16
+    RoundedContainer { width: 342; height: 60; objectName: "container" }
+    ExpandedTile { title: Component { KinloText { text: "Tile" } } }
+    IconStatus { size: 30 }
+    CustomSlider { width: 342; values: [40] }
+    CustomRectableButton { text: "Rect"; selected: true }
+    CustomBackButton {}
+    RoundedButton { objectName: "ownShadow"; svg: "assets/icon_close.svg"; hideShadow: false }
+  }
+})";
+
+TEST_F(WidgetsView, HiddenDropShadowsRemoveEveryShadowButARoundedButtonsOwn) {
+    load(kShadowGallery);
+    const QList<QQuickItem*> shadows = ui().findAllByObjectName("kinloShadow");
+    ASSERT_GE(shadows.size(), 7);
+    for (QQuickItem* shadow : shadows) {
+        EXPECT_TRUE(shadow->isVisible());
+        EXPECT_GT(shadow->property("radius").toDouble(), 0);
+    }
+    shot("shadows_shown");
+
+    _theme.setHideDropShadow(true);
+    ui().waitForFrame();
+    QQuickItem* ownShadow = ui().findByObjectName("ownShadow")->findChild<QQuickItem*>("kinloShadow");
+    ASSERT_NE(ownShadow, nullptr);
+    for (QQuickItem* shadow : shadows) {
+        if (shadow == ownShadow) continue;
+        EXPECT_FALSE(shadow->isVisible()) << shadow->parentItem()->metaObject()->className();
+        EXPECT_EQ(shadow->property("radius").toDouble(), 0);
+        EXPECT_EQ(shadow->property("verticalOffset").toDouble(), 0);
+    }
+    EXPECT_TRUE(ownShadow->isVisible());
+    shot("shadows_hidden");
+}
+
+// A screenshot of each view in its usual states, for people to look at; each must load.
+struct GalleryCase {
+    std::string name;
+    const char* qml;
+};
+
+class WidgetGallery : public WidgetsView, public ::testing::WithParamInterface<GalleryCase> {};
+
+TEST_P(WidgetGallery, LoadsAndDraws) {
+    load(QString::fromUtf8(GetParam().qml));
+    shot(QString::fromStdString(GetParam().name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, WidgetGallery,
+    ::testing::Values(
+        GalleryCase{"kinlo_scaffold", R"(import QtQuick
+import Kinlo
+KinloScaffold { backgroundColor: Theme.assessmentsLight; heightTop: 160; contentTopPadding: 72
+  appBar: Component { Row { spacing: 16; CustomBackButton {} KinloText { text: "Assessments"; textRole: Theme.headlineMedium; color: Theme.kinloNavy } } }
+  bottomBar: Component { PoweredByBottom {} }
+  Column { x: 24; width: parent.width - 48; spacing: 16
+    AppBarSpacing {}
+    RoundedContainer { width: parent.width; height: 120; tappable: true
+      KinloText { anchors.centerIn: parent; text: "Rounded container"; textRole: Theme.titleLarge } }
+    InstructionsList { width: parent.width; indicatorColor: Theme.assessments
+      instructions: ["Stand tall with your feet hip-width apart.", "Raise both arms slowly over your head.", "Hold for three seconds, then lower."] }
+  } })"},
+        GalleryCase{"stack_scaffold", R"(import QtQuick
+import Kinlo
+StackScaffold { backgroundColor: Theme.prescriptionsLight
+  Column { x: 24; width: parent.width - 48; spacing: 12; AppBarSpacing {}
+    Repeater { model: 3; CircleCheckboxListTile { width: parent.width; title: "Dumbbells " + index; subtitle: "Pair of light weights"; color: Theme.session; value: index === 1 } }
+    Row { spacing: 16; IconStatus { size: 24 } IconStatus { size: 35 } CustomRectableButton { buttonSize: Qt.size(120, 50); text: "Upper body"; selected: true } CustomRectableButton { buttonSize: Qt.size(80, 50); text: "Core" } }
+  } })"},
+        GalleryCase{"placeholders", R"(import QtQuick
+import Kinlo
+Rectangle { color: Theme.kinloBeige
+  Column { y: 40; width: parent.width; spacing: 16
+    Shimmer { width: parent.width; height: 44; TitlePlaceholder {} }
+    Shimmer { width: parent.width; height: 202; GridContentPlaceholder { width: parent.width } }
+    Shimmer { width: parent.width; height: 120; ListTileContentPlaceholder {} }
+    VideoLoading { width: parent.width; height: 200 }
+  } })"},
+        GalleryCase{"media_fallbacks", R"(import QtQuick
+import Kinlo
+Column { spacing: 16; topPadding: 40
+  EmptyVideo { width: 390; height: 240 }
+  Row { x: 16; spacing: 16; CachedImage { width: 150; height: 150 } EmptyImage { width: 120; height: 90 } }
+  PoweredByBottom { width: 390; backgroundColor: Theme.kinloBeige }
+})"},
+        GalleryCase{"slider_disabled", R"(import QtQuick
+import Kinlo
+Column { x: 24; y: 80; spacing: 40
+  CustomSlider { width: 342; values: [30] }
+  CustomSlider { width: 342; values: [70]; enabled: false }
+})"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace kinlo

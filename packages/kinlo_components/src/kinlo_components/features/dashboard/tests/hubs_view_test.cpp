@@ -1,0 +1,287 @@
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kinlo_components/navigation/ui/navigator.h"
+#include "kinlo_components/navigation/navigation_stack.h"
+#include "kinlo_components/persistence/module_keys_manager.h"
+#include "kinlo_components/persistence/usage_data_manager.h"
+#include "kinlo_runtime/platform/host_channel.h"
+#include "kinlo_qt/qt_scheduler.h"
+#include "kinlo_components/services/platform_services.h"
+#include "kinlo_runtime/state/container.h"
+#include "kinlo_components/theme/ui/theme_model.h"
+#include "kinlo_view_testing/view_harness.h"
+
+Q_IMPORT_QML_PLUGIN(KinloPlugin)
+
+namespace kinlo {
+namespace {
+
+using testing::ViewHarness;
+
+// Records what the module sends to the host; the host answers every call at once.
+class FakeHostChannel final : public HostChannel {
+public:
+    void setMethodCallHandler(Handler handler) override { _handler = std::move(handler); }
+    Task<MethodEnvelope> invokeMethod(MethodCall call) override {
+        sent.push_back(std::move(call));
+        co_return MethodEnvelope{};
+    }
+
+    std::vector<MethodCall> sent;
+
+private:
+    Handler _handler;
+};
+
+class FakeExit final : public ModuleExit {
+public:
+    void leaveModule() override { ++leaves; }
+    int leaves = 0;
+};
+
+// A hub page on the module's real navigator, container and page stack.
+class HubsView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ViewHarness::ensureApp();
+        _container.overrideWithValue(platformServicesProvider, PlatformServices{nullptr, &_channel, &_exit});
+        ThemeModel::setInstance(&_theme);
+    }
+    void TearDown() override {
+        _harness.reset();
+        ViewHarness::navigatorOverride = nullptr;
+        ThemeModel::setInstance(nullptr);
+    }
+
+    // Opens `page` as the first page, as the root view does for a starting page.
+    void open(const Route& first, const QString& page) {
+        _stack.reset(first);
+        ViewHarness::navigatorOverride = &_navigator;
+        _harness = std::make_unique<ViewHarness>();
+        ASSERT_TRUE(_harness->loadComponent(page, QStringLiteral("objectName: \"%1\"").arg(QString::fromStdString(first.name))))
+            << _harness->errors().toStdString();
+    }
+
+    void setDashboardItems(std::vector<std::string> items) {
+        ModuleKeysUpdate update;
+        update.dashboardItems = std::move(items);
+        _container.read(moduleKeysManagerProvider.notifier()).updateModuleKeys(update);
+    }
+
+    std::string topRoute() const { return _stack.top() ? _stack.top()->route.name : std::string(); }
+
+    // The titles of the dashboard tiles on screen, top to bottom.
+    std::vector<std::string> shownTiles() const {
+        std::vector<std::pair<qreal, std::string>> found;
+        std::vector<QQuickItem*> pending{_harness->view().contentItem()};
+        while (!pending.empty()) {
+            QQuickItem* item = pending.back();
+            pending.pop_back();
+            if (item->objectName().startsWith("dashboardTile_") && item->isVisible() && item->parentItem()) {
+                const QVariant data = item->property("modelData");
+                found.emplace_back(item->mapToScene(QPointF(0, 0)).y(),
+                                   data.toMap().value("title").toString().toStdString());
+            }
+            for (QQuickItem* child : item->childItems()) pending.push_back(child);
+        }
+        std::ranges::sort(found);
+        std::vector<std::string> titles;
+        for (auto& [y, title] : found) titles.push_back(title);
+        return titles;
+    }
+
+    void shot(const QString& name) { EXPECT_FALSE(_harness->screenshot("hubs/" + name).isEmpty()); }
+    ViewHarness& ui() { return *_harness; }
+
+    QtScheduler _scheduler;
+    Container _container{_scheduler};
+    FakeHostChannel _channel;
+    FakeExit _exit;
+    NavigationStack _stack;
+    Navigator _navigator{_container, _stack};
+    ThemeModel _theme{nullptr};
+    std::unique_ptr<ViewHarness> _harness;
+};
+
+const std::vector<std::string> kAllTiles = {"Assessments", "Prescriptions", "Session Builder", "Your Sessions",
+                                            "kinlo Health Score"};
+
+TEST_F(HubsView, DirectoryShowsBothCardsWithTheirTexts) {
+    open(routes::directory(), "DirectoryPage");
+    for (const char* text : {"Test your moves", "Assessments", "Improve your moves", "Prescriptions", "Powered by"})
+        EXPECT_NE(ui().findByText(text), nullptr) << text;
+    QQuickItem* assessments = ui().findByObjectName("assessmentsCard");
+    QQuickItem* prescriptions = ui().findByObjectName("prescriptionsCard");
+    ASSERT_NE(assessments, nullptr);
+    ASSERT_NE(prescriptions, nullptr);
+    EXPECT_LT(assessments->mapToScene({}).y(), prescriptions->mapToScene({}).y());
+    EXPECT_EQ(ui().findByText("Assessments")->property("color").value<QColor>(), _theme.assessments());
+    EXPECT_EQ(ui().findByText("Prescriptions")->property("color").value<QColor>(), _theme.prescriptions());
+    shot("directory");
+}
+
+struct CardCase {
+    std::string name;
+    QString card;
+    std::string route;
+};
+
+class DirectoryCardTap : public HubsView, public ::testing::WithParamInterface<CardCase> {};
+
+TEST_P(DirectoryCardTap, PushesTheFeatureOnTopOfTheDirectory) {
+    open(routes::directory(), "DirectoryPage");
+    ASSERT_TRUE(ui().tapObject(GetParam().card));
+    EXPECT_EQ(topRoute(), GetParam().route);
+    ASSERT_EQ(_stack.entries().size(), 2u);
+    EXPECT_EQ(_stack.entries()[0].route.name, "directory");
+    EXPECT_EQ(_exit.leaves, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cards, DirectoryCardTap,
+                         ::testing::Values(CardCase{"Assessments", "assessmentsCard", "assessments"},
+                                           CardCase{"Prescriptions", "prescriptionsCard", "prescriptions"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(HubsView, DirectoryDrawsNoShadowUnderHideDropShadow) {
+    _theme.setHideDropShadow(true);
+    open(routes::directory(), "DirectoryPage");
+    const QList<QQuickItem*> shadows = ui().findAllByObjectName("kinloShadow");
+    ASSERT_FALSE(shadows.isEmpty());
+    for (QQuickItem* shadow : shadows) EXPECT_FALSE(shadow->isVisible());
+    shot("directory_no_shadow");
+}
+
+struct ItemsCase {
+    std::string name;
+    std::vector<std::string> dashboardItems;
+    std::vector<std::string> tiles;
+};
+
+class DashboardTiles : public HubsView, public ::testing::WithParamInterface<ItemsCase> {};
+
+TEST_P(DashboardTiles, ShowsTheChosenTilesInTheFixedOrder) {
+    const ItemsCase& c = GetParam();
+    setDashboardItems(c.dashboardItems);
+    open(routes::healthDashboard(), "HealthDashboardPage");
+    EXPECT_NE(ui().findByText("Movement\nHealth Dashboard"), nullptr);
+    EXPECT_NE(ui().findByObjectName("customCloseButton"), nullptr);
+    EXPECT_EQ(shownTiles(), c.tiles);
+    shot("dashboard_" + QString::fromStdString(c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, DashboardTiles,
+    ::testing::Values(ItemsCase{"default", defaultDashboardItems(), kAllTiles},
+                      ItemsCase{"two", {"health-score", "assessments"}, {"Assessments", "kinlo Health Score"}},
+                      ItemsCase{"empty", {}, {}},
+                      ItemsCase{"unknown", {"directory", "minis", "minis"}, {"Your Sessions"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(HubsView, DashboardReLaysItsTilesWhenTheItemsChange) {
+    open(routes::healthDashboard(), "HealthDashboardPage");
+    ASSERT_EQ(shownTiles(), kAllTiles);
+
+    setDashboardItems({"minis", "prescriptions"});
+    EXPECT_TRUE(ui().waitFor([&] { return shownTiles() == std::vector<std::string>{"Prescriptions", "Your Sessions"}; }))
+        << ::testing::PrintToString(shownTiles());
+
+    setDashboardItems({});
+    EXPECT_TRUE(ui().waitFor([&] { return shownTiles().empty(); })) << ::testing::PrintToString(shownTiles());
+
+    // A message without "dashboard_items" brings the default five back.
+    _container.read(moduleKeysManagerProvider.notifier()).updateModuleKeys(ModuleKeysUpdate{});
+    EXPECT_TRUE(ui().waitFor([&] { return shownTiles() == kAllTiles; })) << ::testing::PrintToString(shownTiles());
+}
+
+struct TileTapCase {
+    std::string key;
+    std::string route;
+};
+
+class DashboardTileTap : public HubsView, public ::testing::WithParamInterface<TileTapCase> {};
+
+TEST_P(DashboardTileTap, OpensTheTilesPage) {
+    open(routes::healthDashboard(), "HealthDashboardPage");
+    ASSERT_TRUE(ui().tapObject(QString::fromStdString("dashboardTile_" + GetParam().key)));
+    EXPECT_EQ(topRoute(), GetParam().route);
+    EXPECT_EQ(_stack.entries().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tiles, DashboardTileTap,
+                         ::testing::Values(TileTapCase{"assessments", "assessments"},
+                                           TileTapCase{"prescriptions", "prescriptions"},
+                                           TileTapCase{"workout", "workout"}, TileTapCase{"minis", "minis"},
+                                           TileTapCase{"health-score", "health-score"}),
+                         [](const auto& info) {
+                             std::string name = info.param.key;
+                             std::ranges::replace(name, '-', '_');
+                             return name;
+                         });
+
+struct CloseCase {
+    std::string name;
+    Route first;
+    QString page;
+    QString button;
+};
+
+class HubClose : public HubsView, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(HubClose, SendsTheUsageCountersAndLeavesTheModule) {
+    const CloseCase& c = GetParam();
+    _container.read(usageDataManagerProvider.notifier()).incrementAssessmentsStarted();
+    open(c.first, c.page);
+    ASSERT_TRUE(ui().tapObject(c.button));
+
+    ASSERT_EQ(_channel.sent.size(), 1u);
+    EXPECT_EQ(_channel.sent[0].method, "receiveResult");
+    const auto* usage = std::get_if<std::string>(&_channel.sent[0].argument.variant());
+    ASSERT_NE(usage, nullptr);
+    EXPECT_EQ(*usage,
+              R"({"assessmentsStarted":1,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0})");
+    EXPECT_EQ(_exit.leaves, 1);
+    EXPECT_EQ(_stack.entries().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hubs, HubClose,
+    ::testing::Values(CloseCase{"Directory", routes::directory(), "DirectoryPage", "closeSdkButton"},
+                      CloseCase{"Dashboard", routes::healthDashboard(), "HealthDashboardPage", "customCloseButton"}),
+    [](const auto& info) { return info.param.name; });
+
+class HubPageUrl : public ::testing::TestWithParam<std::string> {};
+
+// The navigator must find each hub's view in the module, not fall back to the error screen.
+TEST_P(HubPageUrl, PointsAtThePagesOwnView) {
+    const QUrl url = Navigator::pageUrl(GetParam());
+    EXPECT_TRUE(url.path().endsWith(QString::fromStdString("/" + GetParam() + ".qml"))) << url.toString().toStdString();
+    EXPECT_TRUE(QFile::exists(":" + url.path())) << url.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hubs, HubPageUrl,
+                         ::testing::Values("DirectoryPage", "HealthDashboardPage", "ErrorEmptyKeysPage"));
+
+TEST_F(HubsView, EmptyKeysPageShowsOnlyItsText) {
+    open(routes::emptyKeys(), "ErrorEmptyKeysPage");
+    QQuickItem* text = ui().findByText("apiKey & userId params are required");
+    ASSERT_NE(text, nullptr);
+    const QPointF centre = text->mapToScene(QPointF(text->width() / 2, text->height() / 2));
+    EXPECT_NEAR(centre.x(), 195, 1);
+    EXPECT_NEAR(centre.y(), 422, 1);
+    EXPECT_EQ(ui().findAllByType("QQuickMouseArea").size(), 0);
+    shot("error_empty_keys");
+}
+
+}  // namespace
+}  // namespace kinlo

@@ -1,0 +1,84 @@
+#include "kinlo_components/features/health_score/data/health_score_repository.h"
+
+#include <utility>
+
+#include "kinlo_components/services/api_client_providers.h"
+
+namespace kinlo {
+
+namespace {
+
+// The result member of a successful envelope; a refused one raises the server's reason.
+json::Element unwrapEnvelope(const json::Document& document, const std::string& fixedFailureText) {
+    const json::Object envelope = json::requireObject(document.root(), "response");
+    if (!json::requireBool(envelope, "success")) {
+        throw PlainException(json::stringOr(envelope, "error_message", fixedFailureText));
+    }
+    return json::requireMember(envelope, "result");
+}
+
+// GET `path` with "user_id" through the client current at the time of the call; the parsed body.
+Task<json::Document> fetch(Container* container, std::string path, std::string userId) {
+    const std::shared_ptr<const HttpClient> client = container->read(httpClientProvider);
+    auto request = client->get(std::move(path), QueryParameters{{"user_id", std::move(userId)}});
+    const std::string body = co_await std::move(request);
+    co_return json::Document::parse(body);
+}
+
+std::string textOf(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(std::move(error));
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown failure";
+    }
+}
+
+Task<std::int64_t> readScore(Container* container, std::string userId) {
+    auto request = fetch(container, "/api/v1/movement_health/score", std::move(userId));
+    const json::Document document = co_await std::move(request);
+    const json::Object result = json::requireObject(unwrapEnvelope(document, "Error getUserHealthScore"), "result");
+    co_return json::intOr(result, "movement_health_score", 0);
+}
+
+Task<std::vector<UserBodyFlag>> readBodyFlags(Container* container, std::string userId) {
+    auto request = fetch(container, "/api/v1/body_segments/user_body_flags", std::move(userId));
+    const json::Document document = co_await std::move(request);
+    const json::Array result = json::requireArray(unwrapEnvelope(document, "Error getUserBodyFlags"), "result");
+    co_return json::decodeArray(result, "result", UserBodyFlag::fromJson);
+}
+
+// Every failure of a call (transport, status, decoding, a refusal) raised once more as a plain
+// failure carrying its text.
+template <class T>
+Task<T> asPlainFailure(Task<T> call) {
+    std::exception_ptr failure;
+    try {
+        co_return co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    throw PlainException(textOf(failure));
+}
+
+}  // namespace
+
+PlainException::PlainException(std::string message)
+    : _message(std::move(message)), _text("Exception: " + _message) {}
+
+Task<std::int64_t> HealthScoreRepository::getUserHealthScore(std::string userId) const {
+    return asPlainFailure(readScore(_container, std::move(userId)));
+}
+
+Task<std::vector<UserBodyFlag>> HealthScoreRepository::getUserBodyFlags(std::string userId) const {
+    return asPlainFailure(readBodyFlags(_container, std::move(userId)));
+}
+
+const Provider<std::shared_ptr<const IHealthScoreRepository>> healthScoreRepositoryProvider(
+    "healthScoreRepositoryProvider", Lifetime::autoDispose,
+    [](const Ref& ref) -> std::shared_ptr<const IHealthScoreRepository> {
+        return std::make_shared<const HealthScoreRepository>(ref.container());
+    });
+
+}  // namespace kinlo

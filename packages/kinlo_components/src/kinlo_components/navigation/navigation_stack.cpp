@@ -1,0 +1,59 @@
+#include "kinlo_components/navigation/navigation_stack.h"
+
+namespace kinlo {
+
+NavigationStack::Entry NavigationStack::makeEntry(Route route) { return Entry{++_lastId, std::move(route), {}}; }
+
+void NavigationStack::reset(Route root) {
+    auto previous = std::move(_entries);
+    _entries.clear();
+    _entries.push_back(makeEntry(std::move(root)));
+    for (auto it = previous.rbegin(); it != previous.rend(); ++it)
+        if (it->onClosed) it->onClosed(nullptr);
+    notify(Change::reset, _entries.back());
+}
+
+void NavigationStack::push(Route route) {
+    _entries.push_back(makeEntry(std::move(route)));
+    notify(Change::push, _entries.back());
+}
+
+Task<RouteResult> NavigationStack::show(Route route) {
+    Entry entry = makeEntry(std::move(route));
+    Callback<RouteResult> closed([this, &entry](auto resolve, auto) {
+        entry.onClosed = [resolve](RouteResult result) { resolve(std::move(result)); };
+        _entries.push_back(std::move(entry));
+        notify(Change::push, _entries.back());
+    });
+    co_return co_await closed;
+}
+
+void NavigationStack::replace(Route route) {
+    if (_entries.empty()) {
+        push(std::move(route));
+        return;
+    }
+    Entry old = std::move(_entries.back());
+    _entries.back() = makeEntry(std::move(route));
+    notify(Change::replace, _entries.back());
+    if (old.onClosed) old.onClosed(nullptr);
+}
+
+void NavigationStack::closeTop(RouteResult result) {
+    Entry closed = std::move(_entries.back());
+    _entries.pop_back();
+    notify(Change::pop, closed);
+    if (closed.onClosed) closed.onClosed(std::move(result));
+}
+
+bool NavigationStack::pop(RouteResult result) {
+    if (!canGoBack()) return false;
+    closeTop(std::move(result));
+    return true;
+}
+
+void NavigationStack::popUntil(const std::string& name) {
+    while (canGoBack() && _entries.back().route.name != name) closeTop(nullptr);
+}
+
+}  // namespace kinlo

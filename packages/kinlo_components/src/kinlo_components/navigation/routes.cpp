@@ -1,0 +1,42 @@
+#include "kinlo_components/navigation/routes.h"
+
+namespace kinlo {
+
+namespace routes {
+Route directory() { return {"directory", "DirectoryPage", {}}; }
+Route healthDashboard() { return {"movement-health-dashboard", "HealthDashboardPage", {}}; }
+Route emptyKeys() { return {"empty-keys", "ErrorEmptyKeysPage", {}}; }
+Route healthScore() { return {"health-score", "HealthScorePage", {}}; }
+Route assessments() { return {"assessments", "AssessmentsPage", {}}; }
+Route assessment(std::int64_t assessmentId) {
+    return {"assessment", "AssessmentPage", {{"assessmentId", assessmentId}}};
+}
+Route assessmentSeries(std::int64_t serieId) {
+    return {"assessment-series", "AssessmentSeriesPage", {{"serieId", serieId}}};
+}
+Route prescriptions() { return {"prescriptions", "PrescriptionsPage", {}}; }
+Route prescription(std::int64_t prescribedExerciseId, std::int64_t index) {
+    return {"prescription", "PrescriptionPage", {{"prescribedExerciseId", prescribedExerciseId}, {"index", index}}};
+}
+Route relief(std::int64_t reliefId) { return {"relief", "ReliefPage", {{"reliefId", reliefId}}}; }
+Route reliefFlow(std::int64_t reliefId) { return {"relief-flow", "ReliefFlowPage", {{"reliefId", reliefId}}}; }
+Route sessionBuilder() { return {"workout", "SessionBuilderPage", {}}; }
+Route sessionLoading() { return {"buildr-session-loading", "SessionLoadingPage", {}}; }
+Route sessionDetails() { return {"buildr-session-overview", "SessionDetailsPage", {}}; }
+Route sessionExercises() { return {"workout-session-screen", "SessionExercisesPage", {}}; }
+Route sessions() { return {"minis", "SessionsPage", {}}; }
+}  // namespace routes
+
+Route routeForStartingPage(const std::string& startingPage, std::optional<std::int64_t> assessmentId,
+                           std::optional<std::int64_t> reliefId) {
+    if (startingPage == "assessments") return routes::assessments();
+    if (startingPage == "assessment") return assessmentId ? routes::assessment(*assessmentId) : routes::emptyKeys();
+    if (startingPage == "prescriptions") return routes::prescriptions();
+    if (startingPage == "workout") return routes::sessionBuilder();
+    if (startingPage == "minis") return routes::sessions();
+    if (startingPage == "movement-health-dashboard") return routes::healthDashboard();
+    if (startingPage == "relief") return reliefId ? routes::relief(*reliefId) : routes::emptyKeys();
+    return routes::directory();
+}
+
+}  // namespace kinlo

@@ -1,0 +1,28 @@
+#include "kinlo_components/services/api_client_providers.h"
+
+#include "kinlo_components/persistence/module_keys_manager.h"
+#include "kinlo_components/services/platform_services.h"
+
+namespace kinlo {
+
+const Provider<std::shared_ptr<const KinloApi>> apiClientProvider(
+    "apiClientProvider", Lifetime::keepAlive, [](const Ref& ref) {
+        const ModuleKeys keys = ref.watch(moduleKeys());
+        HttpTransport& http = *ref.read(platformServicesProvider).http;
+        return std::make_shared<const KinloApi>(keys.apiKey, keys.apiBaseUrl, http);
+    });
+
+const Provider<std::shared_ptr<const HttpClient>> httpClientProvider(
+    "httpClientProvider", Lifetime::autoDispose, [](const Ref& ref) {
+        Container& container = ref.container();
+        HttpTransport& http = *ref.read(platformServicesProvider).http;
+        ApiClient client(
+            [&container] {
+                const ModuleKeys keys = container.read(moduleKeys());
+                return ApiClientKeys{keys.apiKey, keys.apiBaseUrl};
+            },
+            http);
+        return std::make_shared<const HttpClient>(client.init());
+    });
+
+}  // namespace kinlo

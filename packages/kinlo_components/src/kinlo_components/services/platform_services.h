@@ -1,0 +1,19 @@
+#pragma once
+
+#include "kinlo_runtime/platform/host_channel.h"
+#include "kinlo_runtime/platform/http_transport.h"
+#include "kinlo_runtime/state/container.h"
+
+namespace kinlo {
+
+// The platform facilities of one module instance, given to the container at start-up.
+struct PlatformServices {
+    HttpTransport* http = nullptr;
+    HostChannel* hostChannel = nullptr;
+    ModuleExit* moduleExit = nullptr;
+};
+
+// Overridden with the real services at start-up (and with fakes in tests).
+extern const Provider<PlatformServices> platformServicesProvider;
+
+}  // namespace kinlo

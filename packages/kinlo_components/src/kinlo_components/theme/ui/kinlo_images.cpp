@@ -1,0 +1,157 @@
+#include "kinlo_components/theme/ui/kinlo_images.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QtMath>
+#include <vector>
+
+namespace kinlo {
+
+namespace {
+
+// Colours travel as AARRGGBB hex digits: a "#" would end the URL's path.
+QColor colorOf(const QString& hex) { return QColor::fromRgba(hex.toUInt(nullptr, 16)); }
+
+double sigmaOf(double blur) { return blur > 0 ? 0.57735 * blur + 0.5 : 0; }
+
+// Three box blurs approximate a Gaussian; done on the alpha channel only.
+void blurAlpha(std::vector<float>& alpha, int width, int height, double sigma) {
+    if (sigma <= 0) return;
+    const int radius = std::max(1, int(std::lround(std::sqrt(12 * sigma * sigma / 3 + 1) / 2)));
+    std::vector<float> line(std::max(width, height));
+    auto pass = [&](int count, int length, auto at) {
+        for (int c = 0; c < count; ++c) {
+            float sum = 0;
+            for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < length) ? at(c, i) : 0;
+            for (int i = 0; i < length; ++i) {
+                line[i] = sum / float(2 * radius + 1);
+                const int out = i - radius;
+                const int in = i + radius + 1;
+                if (out >= 0) sum -= at(c, out);
+                if (in < length) sum += at(c, in);
+            }
+            for (int i = 0; i < length; ++i) at(c, i) = line[i];
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        pass(height, width, [&](int y, int x) -> float& { return alpha[y * width + x]; });
+        pass(width, height, [&](int x, int y) -> float& { return alpha[y * width + x]; });
+    }
+}
+
+QImage shadowImage(const QColor& color, double blur, double cornerRadius) {
+    const int margin = shadowMargin(blur);
+    const int radius = int(std::ceil(std::max(0.0, cornerRadius)));
+    const int side = 2 * (margin + radius) + 1;
+    QImage shape(side, side, QImage::Format_Alpha8);
+    shape.fill(0);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawRoundedRect(QRectF(margin, margin, side - 2 * margin, side - 2 * margin), radius, radius);
+    }
+    std::vector<float> alpha(std::size_t(side) * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) alpha[y * side + x] = shape.constScanLine(y)[x] / 255.0f;
+    blurAlpha(alpha, side, side, sigmaOf(blur));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < side; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const float a = std::clamp(alpha[y * side + x], 0.0f, 1.0f) * float(color.alphaF());
+            row[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), int(std::lround(a * 255))));
+        }
+    }
+    return image;
+}
+
+QImage readAsset(const QString& path, const QSize& size, bool crop) {
+    QImageReader reader(QStringLiteral(":/kinlo/") + path);
+    if (size.isValid() && !size.isEmpty()) {
+        const QSize natural = reader.size();
+        if (natural.isValid() && !natural.isEmpty())
+            reader.setScaledSize(natural.scaled(size, crop ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio));
+        else
+            reader.setScaledSize(size);
+    }
+    return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage tintedAsset(const QColor& color, const QString& path, const QSize& size) {
+    QImage image = readAsset(path, size, false);
+    if (image.isNull()) return image;
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    return image;
+}
+
+QImage roundedAsset(double cornerRadius, const QString& path, const QSize& size) {
+    const QImage picture = readAsset(path, size, true);
+    if (picture.isNull() || !size.isValid() || size.isEmpty()) return picture;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), cornerRadius, cornerRadius);
+    painter.setClipPath(clip);
+    // Centred crop, as a picture filling its box.
+    painter.drawImage(QPointF((size.width() - picture.width()) / 2.0, (size.height() - picture.height()) / 2.0),
+                      picture);
+    return image;
+}
+
+}  // namespace
+
+int shadowMargin(double blur) { return int(std::ceil(3 * sigmaOf(blur))); }
+
+namespace {
+QString hexOf(const QColor& color) { return QString::number(color.rgba(), 16).rightJustified(8, QLatin1Char('0')); }
+QString assetPathOf(QString name) {
+    if (name.startsWith(QLatin1Char('/'))) name.remove(0, 1);
+    if (!name.startsWith(QLatin1String("assets/"))) name.prepend(QLatin1String("assets/"));
+    return name;
+}
+}  // namespace
+
+QString shadowImageUrl(const QColor& color, double blur, double cornerRadius) {
+    return QStringLiteral("image://kinlo/shadow/%1/%2/%3").arg(hexOf(color)).arg(blur).arg(std::ceil(cornerRadius));
+}
+
+QString tintedAssetUrl(const QString& assetPath, const QColor& color) {
+    return QStringLiteral("image://kinlo/tint/%1/%2").arg(hexOf(color), assetPathOf(assetPath));
+}
+
+QString roundedAssetUrl(const QString& assetPath, double cornerRadius) {
+    return QStringLiteral("image://kinlo/rounded/%1/%2").arg(cornerRadius).arg(assetPathOf(assetPath));
+}
+
+QImage KinloImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
+    // The kind and its parameters come first; an asset path may itself hold slashes.
+    const QString kind = id.section(QLatin1Char('/'), 0, 0);
+    QImage image;
+    if (kind == QLatin1String("shadow")) {
+        image = shadowImage(colorOf(id.section(QLatin1Char('/'), 1, 1)), id.section(QLatin1Char('/'), 2, 2).toDouble(),
+                            id.section(QLatin1Char('/'), 3, 3).toDouble());
+    } else if (kind == QLatin1String("tint")) {
+        image = tintedAsset(colorOf(id.section(QLatin1Char('/'), 1, 1)), id.section(QLatin1Char('/'), 2), requestedSize);
+    } else if (kind == QLatin1String("rounded")) {
+        image = roundedAsset(id.section(QLatin1Char('/'), 1, 1).toDouble(), id.section(QLatin1Char('/'), 2),
+                             requestedSize);
+    }
+    if (size) *size = image.size();
+    return image;
+}
+
+void installKinloImages(QQmlEngine& engine) {
+    if (engine.imageProvider(QStringLiteral("kinlo")) == nullptr)
+        engine.addImageProvider(QStringLiteral("kinlo"), new KinloImageProvider);
+}
+
+}  // namespace kinlo

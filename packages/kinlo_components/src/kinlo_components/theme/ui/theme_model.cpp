@@ -1,0 +1,151 @@
+#include "kinlo_components/theme/ui/theme_model.h"
+
+#include "kinlo_components/theme/ui/kinlo_images.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QtMath>
+
+namespace kinlo {
+
+namespace {
+
+ThemeModel* gInstance = nullptr;
+
+// Sizes a text role takes when the host's style for it has none (the toolkit's standard type scale).
+constexpr std::array<double, kTextRoles.size()> kStandardRoleSizes{57, 45, 36, 32, 28, 24, 22, 16,
+                                                                   14, 16, 14, 12, 14, 12, 11};
+
+QColor optionalColor(const std::optional<ThemeColor>& color) {
+    return color ? toQColor(color->color()) : QColor();
+}
+
+}  // namespace
+
+QColor toQColor(Color color) {
+    return QColor::fromRgba(color.value());
+}
+
+QFont toQFont(const TextStyle& style, double standardSize) {
+    QFont font(QString::fromStdString(fontFamilyForDisplay(style.family)));
+    font.setPixelSize(qMax(1, qRound(style.size.value_or(standardSize))));
+    font.setWeight(static_cast<QFont::Weight>(style.weight));
+    return font;
+}
+
+ThemeModel::ThemeModel(QObject* parent) : QObject(parent) {
+    apply(ColorTheme{}, defaultTextTheme());
+}
+
+void ThemeModel::setInstance(ThemeModel* instance) {
+    gInstance = instance;
+}
+
+ThemeModel* ThemeModel::instance() {
+    return gInstance;
+}
+
+ThemeModel* ThemeModel::create(QQmlEngine* qmlEngine, QJSEngine*) {
+    if (gInstance != nullptr) {
+        // C++ keeps the instance; the engine must not delete it.
+        QJSEngine::setObjectOwnership(gInstance, QJSEngine::CppOwnership);
+        return gInstance;
+    }
+    // No host theme yet: a default theme owned by the engine, so views still look right.
+    return new ThemeModel(qmlEngine);
+}
+
+void ThemeModel::apply(const ColorTheme& colors, const TextTheme& text, Color primaryColor,
+                       bool isAppBarTransparent, const QString& appBarFontFamily) {
+    _kinloBeige = toQColor(colors.kinloBeige.color());
+    _kinloNavy = toQColor(colors.kinloNavy.color());
+    _kinloBlack = toQColor(colors.kinloBlack.color());
+    _prescriptions = toQColor(colors.prescriptions.color());
+    _prescriptionsLight = toQColor(colors.prescriptionsLight.color());
+    _assessments = toQColor(colors.assessments.color());
+    _assessmentsLight = toQColor(colors.assessmentsLight.color());
+    _session = toQColor(colors.session.color());
+    _sessionLight = toQColor(colors.sessionLight.color());
+    _iconsColor = toQColor(colors.iconsColor.color());
+    _buttonBackgroundColor = optionalColor(colors.buttonBackgroundColor);
+    _sliderInputColor = optionalColor(colors.sliderInputColor);
+    _sliderInputBackgroundColor = optionalColor(colors.sliderInputBackgroundColor);
+    _sliderInputIconColor = optionalColor(colors.sliderInputIconColor);
+    _hideDropShadow = colors.hideDropShadow;
+    _primaryColor = toQColor(primaryColor);
+    _isAppBarTransparent = isAppBarTransparent;
+    _appBarFontFamily = appBarFontFamily;
+    for (std::size_t i = 0; i < kTextRoles.size(); ++i) {
+        _fonts[i] = toQFont(text.*kTextRoles[i].member, kStandardRoleSizes[i]);
+    }
+    emit themeChanged();
+}
+
+void ThemeModel::setHideDropShadow(bool hide) {
+    if (_hideDropShadow == hide) return;
+    _hideDropShadow = hide;
+    emit themeChanged();
+}
+
+QColor ThemeModel::sliderActiveColor() const {
+    return _sliderInputColor.isValid() ? _sliderInputColor : _assessments;
+}
+
+QColor ThemeModel::sliderTrackColor() const {
+    return _sliderInputBackgroundColor.isValid() ? _sliderInputBackgroundColor : QColor(0xF6, 0xE0, 0xA6);
+}
+
+QColor ThemeModel::sliderHandleColor() const {
+    return _sliderInputIconColor.isValid() ? _sliderInputIconColor : _assessments;
+}
+
+QVariantMap ThemeModel::boxShadow(const QColor& color, qreal dx, qreal dy, qreal blur, bool hidden) const {
+    const BoxShadow shadow = shadowOrNone(
+        hidden, BoxShadow{Color(color.rgba()), double(dx), double(dy), double(qMax(0.0, blur)), 0});
+    // A blur radius b is a Gaussian of sigma 0.57735 b + 0.5; DropShadow's radius r has sigma (r + 1) / 3.33.
+    const qreal radius = shadow.blur > 0 ? qCeil((0.57735 * shadow.blur + 0.5) * 3.33 - 1) : 0;
+    return {
+        {QStringLiteral("color"), toQColor(shadow.color)},
+        {QStringLiteral("offsetX"), shadow.dx},
+        {QStringLiteral("offsetY"), shadow.dy},
+        {QStringLiteral("blur"), shadow.blur},
+        {QStringLiteral("radius"), radius},
+        {QStringLiteral("samples"), int(2 * radius + 1)},
+        {QStringLiteral("visible"), !hidden},
+    };
+}
+
+QUrl ThemeModel::asset(const QString& name) const {
+    const QUrl given(name);
+    if (!given.scheme().isEmpty()) return given;
+    QString path = name;
+    if (path.startsWith(QLatin1Char('/'))) path.remove(0, 1);
+    if (!path.startsWith(QLatin1String("assets/"))) path.prepend(QLatin1String("assets/"));
+    return QUrl(QStringLiteral("qrc:/kinlo/") + path);
+}
+
+QString ThemeModel::shadowImage(const QColor& color, qreal blur, qreal cornerRadius) const {
+    return shadowImageUrl(color, blur, cornerRadius);
+}
+
+int ThemeModel::shadowMargin(qreal blur) const { return kinlo::shadowMargin(blur); }
+
+QString ThemeModel::tintedAsset(const QString& name, const QColor& color) const { return tintedAssetUrl(name, color); }
+
+QString ThemeModel::roundedAsset(const QString& name, qreal cornerRadius) const {
+    return roundedAssetUrl(name, cornerRadius);
+}
+
+int loadKinloFonts(const QString& dir) {
+    const QDir folder(dir);
+    int loaded = 0;
+    for (const QString& file :
+         folder.entryList({QStringLiteral("Montserrat_*.ttf")}, QDir::Files, QDir::Name)) {
+        if (QFontDatabase::addApplicationFont(folder.absoluteFilePath(file)) >= 0) ++loaded;
+    }
+    return loaded;
+}
+
+}  // namespace kinlo

@@ -1,0 +1,48 @@
+#include "kinlo_qt/qt_scheduler.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
+#include <algorithm>
+#include <utility>
+
+namespace kinlo {
+
+QtScheduler::QtScheduler() : _context(std::make_unique<QObject>()) {}
+
+// Deleting the context deletes its timers and discards its queued calls.
+QtScheduler::~QtScheduler() = default;
+
+void QtScheduler::post(std::function<void()> fn) {
+    QMetaObject::invokeMethod(_context.get(), std::move(fn), Qt::QueuedConnection);
+}
+
+Scheduler::TimerId QtScheduler::postDelayed(Milliseconds delay, std::function<void()> fn) {
+    const TimerId id = ++_lastId;
+    auto* timer = new QTimer(_context.get());
+    timer->setSingleShot(true);
+    // Precise: countdown cues are due on whole seconds; a coarse timer may fire 5% late.
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, timer, [this, id, fn = std::move(fn)] {
+        const auto it = _timers.find(id);
+        if (it == _timers.end()) return;
+        it->second->deleteLater();
+        _timers.erase(it);
+        fn();
+    });
+    _timers.emplace(id, timer);
+    timer->start(std::max(delay, Milliseconds(0)));
+    return id;
+}
+
+void QtScheduler::cancel(TimerId id) {
+    const auto it = _timers.find(id);
+    if (it == _timers.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    _timers.erase(it);
+}
+
+TimePoint QtScheduler::now() const { return Clock::now(); }
+
+}  // namespace kinlo
