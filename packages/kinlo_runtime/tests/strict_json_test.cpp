@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -204,6 +205,33 @@ TEST(ToOrderedJson, KeepsKeyOrderAndNumberKinds) {
     EXPECT_TRUE(value["z"].is_number_integer());
     EXPECT_TRUE(value["m"]["y"].is_number_float());
     EXPECT_TRUE(value["m"]["b"].is_number_unsigned());
+}
+
+TEST(ToOrderedJson, DuplicateKeysKeepTheFirstMember) {
+    auto value = toOrderedJson(Document::parse(R"({"a":1,"b":2,"a":3,"c":{"x":1,"x":2}})").root());
+    EXPECT_EQ(value.dump(), R"({"a":1,"b":2,"c":{"x":1}})");
+}
+
+// A host may send a theme with very many keys; the conversion runs on the UI thread, so it must stay
+// linear. 200k keys take a few milliseconds when linear and minutes when each insert searches.
+TEST(ToOrderedJson, ManyKeysConvertInLinearTime) {
+    constexpr int kKeys = 200000;
+    std::string text = "{";
+    for (int i = 0; i < kKeys; ++i) {
+        if (i) text += ',';
+        text += "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    text += '}';
+    const auto document = Document::parse(text);
+
+    const auto start = std::chrono::steady_clock::now();
+    const auto value = toOrderedJson(document.root());
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    ASSERT_EQ(value.size(), static_cast<std::size_t>(kKeys));
+    EXPECT_EQ(value.begin().key(), "k0");
+    EXPECT_EQ(value.get_ref<const nlohmann::ordered_json::object_t&>().back().first, "k199999");
+    EXPECT_LT(took, std::chrono::milliseconds(800));
 }
 
 TEST(ToOrderedJson, RereadingAHeldValueGivesTheSameValue) {
