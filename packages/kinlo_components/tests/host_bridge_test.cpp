@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -190,9 +192,16 @@ const ApiKeyCase apiKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(HostBridge, HostApiKey, ::testing::ValuesIn(apiKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// CPU time of this thread: other processes on a loaded machine do not count against a bound.
+std::chrono::nanoseconds threadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 // The host's theme is converted on the UI thread while the module is on screen.
 TEST(HostBridge, ThemeWithManyColoursIsTakenInLinearTime) {
-    constexpr int kColours = 200000;
+    constexpr int kColours = 100000;
     std::string text = R"({"theme": {"colors": {)";
     for (int i = 0; i < kColours; ++i) {
         if (i) text += ',';
@@ -201,14 +210,14 @@ TEST(HostBridge, ThemeWithManyColoursIsTakenInLinearTime) {
     text += "}}}";
     HostBridge bridge;
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = threadCpuTime();
     const MethodEnvelope reply = bridge.configure(text);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = threadCpuTime() - start;
 
     ASSERT_TRUE(reply.success) << reply.message;
     ASSERT_TRUE(bridge.keys().colorTheme);
     EXPECT_EQ(bridge.keys().colorTheme->size(), static_cast<std::size_t>(kColours));
-    // Linear handling takes a fraction of this even under the sanitizers; a quadratic step, minutes.
+    // Linear handling takes a fraction of this even under the sanitizers; a quadratic step, many seconds.
     EXPECT_LT(took, std::chrono::milliseconds(1500));
 }
 

@@ -104,6 +104,7 @@ private:
             }
             ::poll(fds.data(), fds.size(), timeout);
             if (fds[0].revents) break;
+            const std::size_t polled = clients.size();
             if (fds[1].revents) {
                 const int fd = ::accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
                 if (fd >= 0) {
@@ -114,7 +115,7 @@ private:
             for (std::size_t i = 0; i < clients.size(); ++i) {
                 Client& client = clients[i];
                 bool open = true;
-                if (fds[2 + i].revents) open = receive(client);
+                if (i < polled && fds[2 + i].revents) open = receive(client);
                 if (client.closeAt && Clock::now() >= *client.closeAt) open = false;
                 if (!open) {
                     ::close(client.fd);
