@@ -27,6 +27,22 @@ Route sessionExercises() { return {"workout-session-screen", "SessionExercisesPa
 Route sessions() { return {"minis", "SessionsPage", {}}; }
 }  // namespace routes
 
+std::optional<Route> routeNamed(const std::string& name, RouteArguments arguments) {
+    static const Route table[] = {
+        routes::directory(),     routes::healthDashboard(), routes::emptyKeys(),      routes::healthScore(),
+        routes::assessments(),   routes::assessment(0),     routes::assessmentSeries(0), routes::prescriptions(),
+        routes::prescription(0, 0), routes::relief(0),      routes::reliefFlow(0),    routes::sessionBuilder(),
+        routes::sessionLoading(), routes::sessionDetails(), routes::sessionExercises(), routes::sessions(),
+    };
+    for (const Route& route : table) {
+        if (route.name != name) continue;
+        Route found = route;
+        found.arguments = std::move(arguments);
+        return found;
+    }
+    return std::nullopt;
+}
+
 Route routeForStartingPage(const std::string& startingPage, std::optional<std::int64_t> assessmentId,
                            std::optional<std::int64_t> reliefId) {
     if (startingPage == "assessments") return routes::assessments();

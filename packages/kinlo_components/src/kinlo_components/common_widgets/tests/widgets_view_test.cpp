@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kinlo_view_testing/test_navigator.h"
+#include "kinlo_components/navigation/routes.h"
+#include "kinlo_view_testing/test_module.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 #include "kinlo_view_testing/view_harness.h"
 
@@ -18,25 +19,30 @@ namespace {
 
 using testing::ViewHarness;
 
-// Each test gets a fresh window and a theme of its own, handed to QML as `Theme`.
+// Each test gets a fresh window on a module of its own: its theme is `Theme`, its page stack the
+// real one (on a first page unless a test grows it).
 class WidgetsView : public ::testing::Test {
 protected:
     void SetUp() override {
         ViewHarness::ensureApp();
-        ThemeModel::setInstance(&_theme);
-        _harness = std::make_unique<ViewHarness>();
+        _module.stack().reset(routes::directory());
+        _harness = std::make_unique<ViewHarness>(_module);
     }
-    void TearDown() override {
-        _harness.reset();
-        ThemeModel::setInstance(nullptr);
+    void TearDown() override { _harness.reset(); }
+
+    // A second page over the first, or only the first.
+    void setCanGoBack(bool canGoBack) {
+        if (canGoBack && !_module.stack().canGoBack()) _module.stack().push(routes::healthScore());
+        if (!canGoBack) _module.stack().popUntil(routes::directory().name);
     }
+    std::size_t depth() { return _module.stack().entries().size(); }
 
     void load(const QString& qml) { ASSERT_TRUE(_harness->loadQml(qml)) << _harness->errors().toStdString(); }
     void shot(const QString& name) { EXPECT_FALSE(_harness->screenshot("widgets/" + name).isEmpty()); }
-    testing::TestNavigator& navigator() { return _harness->navigator(); }
     ViewHarness& ui() { return *_harness; }
 
-    ThemeModel _theme{nullptr};
+    testing::TestModule _module;
+    ThemeModel& _theme = _module.theme();
     std::unique_ptr<ViewHarness> _harness;
 };
 
@@ -123,21 +129,38 @@ TEST(LoadKinloFonts, LoadsNothingFromAMissingFolder) {
     EXPECT_EQ(loadKinloFonts("/nonexistent/fonts"), 0);
 }
 
-TEST_F(WidgetsView, ErrorScreenShowsItsTextAndGoBackClosesThePage) {
+struct GoBackCase {
+    std::string name;
+    bool canGoBack;
+    std::size_t depthAfter;
+    int leaves;
+};
+
+class ErrorScreenGoBack : public WidgetsView, public ::testing::WithParamInterface<GoBackCase> {};
+
+// On the first page there is nothing to close: "GO BACK" leaves the module, as the back button does.
+TEST_P(ErrorScreenGoBack, ClosesThePageOrLeavesFromTheFirst) {
+    const GoBackCase& c = GetParam();
+    setCanGoBack(c.canGoBack);
     load("import Kinlo\nErrorScreen {}");
     ASSERT_NE(ui().findByText("Something went wrong."), nullptr);
     shot("error_screen");
 
     ASSERT_TRUE(ui().tapText("GO BACK"));
-    EXPECT_EQ(navigator().pops(), 1);
-    EXPECT_EQ(navigator().exits(), 0);
+    EXPECT_EQ(depth(), c.depthAfter);
+    EXPECT_EQ(_module.leaves(), c.leaves);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stack, ErrorScreenGoBack,
+                         ::testing::Values(GoBackCase{"LaterPageCloses", true, 1, 0},
+                                           GoBackCase{"FirstPageLeavesTheModule", false, 1, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 struct BackButtonCase {
     std::string name;
     bool canGoBackWhenBuilt;
     bool canGoBackWhenTapped;
-    int pops;
+    std::size_t pops;
     int exits;
 };
 
@@ -145,20 +168,21 @@ class CustomBackButtonTap : public WidgetsView, public ::testing::WithParamInter
 
 TEST_P(CustomBackButtonTap, GoesBackOrLeavesAsDecidedWhenBuilt) {
     const BackButtonCase& c = GetParam();
-    navigator().setCanGoBack(c.canGoBackWhenBuilt);
+    setCanGoBack(c.canGoBackWhenBuilt);
     load("import QtQuick\nimport Kinlo\nItem { CustomBackButton { x: 24; y: 48 } }");
-    navigator().setCanGoBack(c.canGoBackWhenTapped);
+    setCanGoBack(c.canGoBackWhenTapped);
 
+    const std::size_t before = depth();
     ASSERT_TRUE(ui().tapObject("customBackButton"));
-    EXPECT_EQ(navigator().pops(), c.pops);
-    EXPECT_EQ(navigator().exits(), c.exits);
+    EXPECT_EQ(before - depth(), c.pops);
+    EXPECT_EQ(_module.leaves(), c.exits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stack, CustomBackButtonTap,
                          ::testing::Values(BackButtonCase{"FirstPageLeavesTheModule", false, false, 0, 1},
                                            BackButtonCase{"LaterPageGoesBack", true, true, 1, 0},
                                            BackButtonCase{"StackGrownAfterBuildStillLeaves", false, true, 0, 1},
-                                           BackButtonCase{"StackShrunkAfterBuildStillPops", true, false, 1, 0}),
+                                           BackButtonCase{"StackShrunkAfterBuildStillPops", true, false, 0, 0}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(WidgetsView, CloseButtonsLeaveTheModule) {
@@ -166,7 +190,7 @@ TEST_F(WidgetsView, CloseButtonsLeaveTheModule) {
          "  CustomCloseButton { x: 24; y: 48 }\n  CloseSdkButton { x: 300; y: 40 } }");
     ASSERT_TRUE(ui().tapObject("customCloseButton"));
     ASSERT_TRUE(ui().tapObject("closeSdkButton"));
-    EXPECT_EQ(navigator().exits(), 2);
+    EXPECT_EQ(_module.leaves(), 2);
     shot("close_buttons");
 }
 

@@ -1,5 +1,6 @@
 #include "kinlo_components/theme/ui/theme_model.h"
 
+#include "kinlo_components/navigation/ui/engine_services.h"
 #include "kinlo_components/theme/ui/kinlo_images.h"
 
 #include <QDir>
@@ -11,8 +12,6 @@
 namespace kinlo {
 
 namespace {
-
-ThemeModel* gInstance = nullptr;
 
 // Sizes a text role takes when the host's style for it has none (the toolkit's standard type scale).
 constexpr std::array<double, kTextRoles.size()> kStandardRoleSizes{57, 45, 36, 32, 28, 24, 22, 16,
@@ -39,21 +38,12 @@ ThemeModel::ThemeModel(QObject* parent) : QObject(parent) {
     apply(ColorTheme{}, defaultTextTheme());
 }
 
-void ThemeModel::setInstance(ThemeModel* instance) {
-    gInstance = instance;
-}
-
-ThemeModel* ThemeModel::instance() {
-    return gInstance;
-}
-
 ThemeModel* ThemeModel::create(QQmlEngine* qmlEngine, QJSEngine*) {
-    if (gInstance != nullptr) {
+    if (ThemeModel* provided = providedByEngine<ThemeModel>(qmlEngine)) {
         // C++ keeps the instance; the engine must not delete it.
-        QJSEngine::setObjectOwnership(gInstance, QJSEngine::CppOwnership);
-        return gInstance;
+        QJSEngine::setObjectOwnership(provided, QJSEngine::CppOwnership);
+        return provided;
     }
-    // No host theme yet: a default theme owned by the engine, so views still look right.
     return new ThemeModel(qmlEngine);
 }
 

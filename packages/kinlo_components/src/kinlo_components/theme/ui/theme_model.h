@@ -70,9 +70,8 @@ public:
     // only calls create() for types it cannot construct.
     explicit ThemeModel(QObject* parent);
 
-    // The instance QML gets as `Theme`. Set it before the first QML use; the caller keeps ownership.
-    static void setInstance(ThemeModel* instance);
-    static ThemeModel* instance();
+    // The theme provided to `qmlEngine` (engine_services.h), which the caller keeps; without one a
+    // default theme owned by the engine, so views still look right.
     static ThemeModel* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     // Restyles every view that binds to `Theme`.

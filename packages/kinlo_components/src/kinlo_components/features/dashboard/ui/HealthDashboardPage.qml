@@ -10,7 +10,6 @@ KinloScaffold {
 
     HealthDashboardPageModel {
         id: pageModel
-        navigator: Navigator
     }
 
     Flickable {

@@ -7,7 +7,6 @@ Item {
 
     HealthScorePageModel {
         id: pageModel
-        navigator: Navigator
     }
 
     Loader {
