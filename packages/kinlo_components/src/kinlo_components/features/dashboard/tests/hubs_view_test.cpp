@@ -64,9 +64,7 @@ protected:
             QQuickItem* item = pending.back();
             pending.pop_back();
             if (item->objectName().startsWith("dashboardTile_") && item->isVisible() && item->parentItem()) {
-                const QVariant data = item->property("modelData");
-                found.emplace_back(item->mapToScene(QPointF(0, 0)).y(),
-                                   data.toMap().value("title").toString().toStdString());
+                found.emplace_back(item->mapToScene(QPointF(0, 0)).y(), item->property("title").toString().toStdString());
             }
             for (QQuickItem* child : item->childItems()) pending.push_back(child);
         }

@@ -1,6 +1,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QQuickItem>
 #include <algorithm>
 #include <cmath>
@@ -91,7 +92,7 @@ protected:
         for (QQuickItem* row : list->childItems()) {
             if (!row->objectName().startsWith("healthScoreFlag_")) continue;
             rows.emplace_back(row->y(),
-                              row->property("modelData").toMap().value("label").toString().toStdString());
+                              row->property("label").toString().toStdString());
         }
         std::ranges::sort(rows);
         std::vector<std::string> labels;
@@ -176,6 +177,11 @@ TEST_F(HealthScoreView, FourFlagsAreAllListedWithoutSeeAll) {
 TEST_F(HealthScoreView, SeeAllListsEveryFlagAndSeeLessFoldsBack) {
     const auto flags = segments(5);
     openWith(48, flags);
+    // The flag rows stay a well-formed list model through every change below.
+    auto* model = qvariant_cast<QAbstractItemModel*>(
+        ui().findByObjectName("healthScoreContent")->property("model").value<QObject*>()->property("flags"));
+    ASSERT_NE(model, nullptr);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const std::vector<UserBodyFlag> firstThree(flags.begin(), flags.begin() + 3);
     EXPECT_TRUE(ui().waitFor([&] { return shownLabels() == labelsOf(firstThree); }));
     EXPECT_EQ(shownLabels(), labelsOf(firstThree));
