@@ -63,12 +63,15 @@ void ModuleRuntime::start() {
 
 void ModuleRuntime::runRootView() {
     _theme = std::make_unique<ThemeModel>(nullptr);
+    _theme->setAnimatesChanges(true);
     _navigator = std::make_unique<Navigator>(*_container, _stack);
     _app = std::make_unique<MyApp>(*_container, _stack, *_theme);
     if (_headless) return;
 
     loadKinloFonts(_fontDir);
     _engine = std::make_unique<QQmlApplicationEngine>();
+    // English (United States) is the module's only language, whatever the host's is.
+    _engine->setUiLanguage(QStringLiteral("en-US"));
     provideToEngine(*_engine, _navigator.get());
     provideToEngine(*_engine, _theme.get());
     installKinloImages(*_engine);
