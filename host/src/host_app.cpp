@@ -64,7 +64,9 @@ std::optional<int> HostApp::start() {
         configuration = demoConfiguration(_options.backendUrl);
     }
 
-    if (const std::string problem = _module->start(_options.cacheDir); !problem.empty()) {
+    // The command line wins over the script's own time-scale line.
+    const std::optional<double> timeScale = _options.timeScale ? _options.timeScale : scriptTimeScale(_script);
+    if (const std::string problem = _module->start(_options.cacheDir, timeScale); !problem.empty()) {
         std::cerr << "kinlo-host: " << problem << std::endl;
         return 1;
     }
@@ -94,7 +96,7 @@ std::optional<int> HostApp::start() {
 void HostApp::configurationApplied(const std::optional<std::string>& failure) {
     if (_exiting) return;
     if (failure) {
-        std::cerr << "kinlo-host: the module refused the configuration: " << *failure << std::endl;
+        std::cerr << "kinlo-host: " << *failure << std::endl;
         // A script written for a configuration means nothing without it.
         if (_options.scriptFile) {
             exitWith(1);

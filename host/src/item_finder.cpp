@@ -5,16 +5,26 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTest>
+#include <QtQuick/private/qquickaccessibleattached_p.h>
 
 #include <algorithm>
+
+#include "input.h"
 
 namespace kinlo::host {
 
 namespace {
 
 bool matches(const QQuickItem& item, const Selector& selector, const QString& wanted) {
-    if (selector.kind == Selector::Kind::objectName) return item.objectName() == wanted;
+    switch (selector.kind) {
+        case Selector::Kind::objectName: return item.objectName() == wanted;
+        case Selector::Kind::accessibleName: {
+            // Only items that carry Accessible properties: asking with create=false attaches nothing.
+            const auto* accessible = QQuickAccessibleAttached::attachedProperties(&item);
+            return accessible != nullptr && !accessible->ignored() && accessible->name() == wanted;
+        }
+        case Selector::Kind::text: break;
+    }
     const QVariant text = item.property("text");
     return text.isValid() && text.toString() == wanted;
 }
@@ -66,9 +76,19 @@ bool isSettled(const QQuickItem& item) {
     return true;
 }
 
-void tapAt(QQuickWindow& window, QPointF point) {
-    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+QQuickItem* topPopup(const QQuickWindow& window) {
+    for (QQuickItem* layer : window.contentItem()->childItems()) {
+        if (!layer->inherits("QQuickOverlay")) continue;
+        const QList<QQuickItem*> drawn = paintOrder(*layer);
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+            QQuickItem* popup = *it;
+            if (popup->inherits("QQuickPopupItem") && !visibleRect(window, *popup).isEmpty()) return popup;
+        }
+    }
+    return nullptr;
 }
+
+void tapAt(QQuickWindow& window, QPointF point) { sendGesture(window, tapGesture(point)); }
 
 QString saveScreenshot(QQuickWindow& window, const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();
