@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "first_frame_watcher.h"
+#include "input.h"
 #include "item_finder.h"
 #include "module_host.h"
 #include "process_clock.h"
@@ -75,7 +76,8 @@ std::optional<int> HostApp::start() {
         std::cerr << "kinlo-host: the module has no Qt Quick window" << std::endl;
         return 1;
     }
-    _window->resize(kWidth, kHeight);
+    const auto size = scriptWindowSize(_script);
+    _window->resize(size ? size->width : kWidth, size ? size->height : kHeight);
     _window->show();
 
     if (_options.exitAfterFirstFrame) {
@@ -105,6 +107,11 @@ void HostApp::configurationApplied(const std::optional<std::string>& failure) {
     }
     watchFirstPage();
     if (_options.scriptFile) {
+        // A walk starts with the module in front, as on a phone; without a window manager (Xvfb) no
+        // window ever gets the focus that would make Qt say so.
+        if (!setApplicationState(Qt::ApplicationActive)) {
+            std::cerr << "kinlo-host: the application did not become active" << std::endl;
+        }
         const QString folder = QString::fromStdString(failureScreenshotFolder(_script));
         auto* runner = new ScriptRunner(*_window, *_module, _script, folder, this);
         connect(runner, &ScriptRunner::exitRequested, this, &HostApp::exitWith);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 #include "kinlo_runtime/channel/method_codec.h"
 
@@ -66,8 +67,10 @@ std::string ModuleHost::start(const std::optional<std::string>& cacheDir, std::o
     const kinlo_module_options options{cacheDir ? cacheDir->c_str() : nullptr, 0, nullptr, timeScale.value_or(0)};
     const int status = kinlo_module_start(&callbacks, &options);
     if (status == KINLO_MODULE_BAD_OPTION) {
-        return "the module refused its start options" +
-               (timeScale ? " (time scale " + std::to_string(*timeScale) + ")" : std::string());
+        std::ostringstream reason;
+        reason << "the module refused its start options";
+        if (timeScale) reason << " (time scale " << *timeScale << ")";
+        return reason.str();
     }
     if (status != 0) return "the module did not start (status " + std::to_string(status) + ")";
     _started = true;

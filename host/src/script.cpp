@@ -179,6 +179,19 @@ AppState parseAppState(std::string_view word) {
     return AppState::active;  // not reached
 }
 
+WindowSizeCommand parseWindowSize(std::string_view rest) {
+    const auto x = rest.find('x');
+    if (x == std::string_view::npos) fail("window-size needs <width>x<height>, got \"" + std::string(rest) + "\"");
+    WindowSizeCommand size{parseNumber(rest.substr(0, x), "the width"), parseNumber(rest.substr(x + 1), "the height")};
+    for (const int side : {size.width, size.height}) {
+        if (side < WindowSizeCommand::kMinSide || side > WindowSizeCommand::kMaxSide) {
+            fail("a window side is " + std::to_string(WindowSizeCommand::kMinSide) + " to " +
+                 std::to_string(WindowSizeCommand::kMaxSide) + " pixels, got " + std::to_string(side));
+        }
+    }
+    return size;
+}
+
 void requireNoArguments(std::string_view rest, std::string_view command) {
     if (!rest.empty()) fail(std::string(command) + " takes no arguments");
 }
@@ -256,6 +269,13 @@ std::optional<double> scriptTimeScale(const std::vector<ScriptLine>& script) {
     return std::nullopt;
 }
 
+std::optional<WindowSizeCommand> scriptWindowSize(const std::vector<ScriptLine>& script) {
+    for (const ScriptLine& line : script) {
+        if (const auto* size = std::get_if<WindowSizeCommand>(&line.command)) return *size;
+    }
+    return std::nullopt;
+}
+
 Command parseCommand(std::string_view line) {
     line = trim(line);
     const auto space = line.find_first_of(kSpace);
@@ -280,6 +300,7 @@ Command parseCommand(std::string_view line) {
     }
     if (word == "app-state") return AppStateCommand{{parseAppState(rest)}};
     if (word == "time-scale") return TimeScaleCommand{parseTimeScale(rest)};
+    if (word == "window-size") return parseWindowSize(rest);
     if (word == "wait") {
         auto [selector, timeout] = parseWaitArguments(rest);
         return WaitCommand{std::move(selector), timeout};
@@ -308,7 +329,9 @@ Command parseCommand(std::string_view line) {
 std::vector<ScriptLine> parseScript(std::string_view text) {
     std::vector<ScriptLine> script;
     int number = 0;
+    // Directives say how the module starts: one of each.
     int timeScaleLine = 0;
+    int windowSizeLine = 0;
     std::size_t start = 0;
     while (start <= text.size()) {
         const auto newline = text.find('\n', start);
@@ -322,13 +345,15 @@ std::vector<ScriptLine> parseScript(std::string_view text) {
             } catch (const ScriptError& error) {
                 throw ScriptError(number, error.reason());
             }
-            if (std::holds_alternative<TimeScaleCommand>(script.back().command)) {
-                if (timeScaleLine != 0) {
-                    throw ScriptError(number, "a second time-scale (the first is on line " +
-                                                  std::to_string(timeScaleLine) + ")");
+            const auto once = [&](int& seen, const char* directive) {
+                if (seen != 0) {
+                    throw ScriptError(number, std::string("a second ") + directive + " (the first is on line " +
+                                                  std::to_string(seen) + ")");
                 }
-                timeScaleLine = number;
-            }
+                seen = number;
+            };
+            if (std::holds_alternative<TimeScaleCommand>(script.back().command)) once(timeScaleLine, "time-scale");
+            if (std::holds_alternative<WindowSizeCommand>(script.back().command)) once(windowSizeLine, "window-size");
         }
         if (newline == std::string_view::npos) break;
         start = newline + 1;

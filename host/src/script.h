@@ -18,7 +18,7 @@
 //   wait ITEM [timeout_ms]    waitgone ITEM [timeout_ms] expect-not ITEM
 //   background                foreground                 app-state active|inactive|suspended|hidden
 //   screenshot <path.png>     configure <file.json>      sleep-frames <n>
-//   time-scale <factor>       exit
+//   time-scale <factor>       window-size <W>x<H>        exit
 //
 // Blank lines and lines starting with '#' are skipped. A text or accessible name may be written bare
 // (up to the end of the line, or up to the trailing words of drag) or in double quotes; both read the
@@ -92,6 +92,15 @@ struct TimeScaleCommand {
     double scale = 1;
     friend bool operator==(const TimeScaleCommand&, const TimeScaleCommand&) = default;
 };
+// Read before the window shows, wherever it stands: the window's size in place of 390 x 844 (a
+// smaller phone, so that pages scroll).
+struct WindowSizeCommand {
+    static constexpr int kMinSide = 100;
+    static constexpr int kMaxSide = 4000;
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const WindowSizeCommand&, const WindowSizeCommand&) = default;
+};
 struct WaitCommand {
     Selector selector;
     std::optional<std::chrono::milliseconds> timeout;
@@ -123,7 +132,7 @@ struct ExitCommand {
 };
 
 using Command = std::variant<TapCommand, DoubleTapCommand, DragCommand, SwipeCommand, TapOutsideCommand,
-                             AppStateCommand, TimeScaleCommand, WaitCommand, WaitGoneCommand, ExpectNotCommand,
+                             AppStateCommand, TimeScaleCommand, WindowSizeCommand, WaitCommand, WaitGoneCommand, ExpectNotCommand,
                              ScreenshotCommand, ConfigureCommand, SleepFramesCommand, ExitCommand>;
 
 struct ScriptLine {
@@ -147,14 +156,16 @@ private:
 
 // One command line without its line number; throws ScriptError (line 0).
 Command parseCommand(std::string_view line);
-// A whole script; throws ScriptError naming the first bad line (also a second time-scale line).
+// A whole script; throws ScriptError naming the first bad line (also a second time-scale or
+// window-size line).
 std::vector<ScriptLine> parseScript(std::string_view text);
 
 // A time scale as text: a finite number above 0 ("10", "2.5"); throws ScriptError. The module decides
 // which scales it runs with.
 double parseTimeScale(std::string_view text);
-// The script's time-scale line, if any.
+// The script's time-scale and window-size lines, if any.
 std::optional<double> scriptTimeScale(const std::vector<ScriptLine>& script);
+std::optional<WindowSizeCommand> scriptWindowSize(const std::vector<ScriptLine>& script);
 
 const char* appStateName(AppState state);
 

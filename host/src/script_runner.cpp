@@ -86,6 +86,7 @@ void ScriptRunner::begin() {
                    [this](const AppStateCommand& command) { applyStates(command); },
                    // Taken before the module started.
                    [this](const TimeScaleCommand&) { done(); },
+                   [this](const WindowSizeCommand&) { done(); },
                    [this](const WaitCommand& wait) {
                        _timeout = wait.timeout.value_or(kDefaultTimeout);
                        poll();

@@ -122,7 +122,57 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"SleepFramesOnAStillScene", kButton, "sleep-frames 3\nexit\n", 0, "", "", {"first.png"}},
         HostCase{"ExitStopsTheScript", kButton, "exit\nwait text:Never 100\n", 0, "", "", {}},
         HostCase{"BadScriptLine", kButton, "tap text:Go\nhover text:Go\n", 1, "",
-                 "script: line 2: unknown command \"hover\"", {}}),
+                 "script: line 2: unknown command \"hover\"", {}},
+        HostCase{"TapByAccessibleName",
+                 QString(kButton) + "Item { x: 200; y: 600; width: 40; height: 40; Accessible.name: 'Close'\n"
+                                    "  MouseArea { anchors.fill: parent; onClicked: label.text = 'Closed' } }\n",
+                 "tap a11y:Close\nwait text:Closed 2000\nexit\n", 0, "", "", {}},
+        // One click, then the double click in place of a second one.
+        HostCase{"DoubleTap",
+                 "Text { id: label; y: 300; property int clicks: 0; text: 'Waiting' }\n"
+                 "Rectangle { objectName: 'tile'; x: 100; y: 100; width: 80; height: 40\n"
+                 "  MouseArea { anchors.fill: parent; onClicked: label.clicks += 1\n"
+                 "    onDoubleClicked: label.text = 'Double after ' + label.clicks } }\n",
+                 "double-tap name:tile\nwait text:\"Double after 1\" 2000\nexit\n", 0, "", "", {}},
+        // A slider's knob follows the drag (less the distance Qt waits before a drag starts) and stays.
+        HostCase{"DragAKnob",
+                 "Text { y: 300; text: area.drag.active ? 'Dragging'\n"
+                 "  : knob.x >= 140 && knob.x <= 170 ? 'Knob moved' : 'Knob at ' + knob.x }\n"
+                 "Rectangle { id: knob; objectName: 'knob'; x: 50; y: 100; width: 40; height: 40\n"
+                 "  MouseArea { id: area; anchors.fill: parent; drag.target: knob; drag.axis: Drag.XAxis } }\n",
+                 "drag name:knob by 120,0 steps 8\nwait text:Knob moved 2000\nexit\n", 0, "", "", {}},
+        // A drag scrolls by about its length and no further (a fling would go on for hundreds of pixels).
+        HostCase{"DragScrollsWithoutAFling",
+                 "Flickable { id: list; anchors.fill: parent; contentHeight: 5000\n"
+                 "  onMovementEnded: label.text = contentY >= 300 && contentY <= 400 ? 'Dragged'\n"
+                 "    : 'Stopped at ' + Math.round(contentY) }\n"
+                 "Text { id: label; y: 10; text: 'Still' }\n",
+                 "drag point:195,700 to 195,300 steps 20\nwait text:Dragged 2000\nexit\n", 0, "", "", {}},
+        HostCase{"SwipeFlings",
+                 "Flickable { id: list; anchors.fill: parent; contentHeight: 20000\n"
+                 "  onMovementEnded: label.text = contentY > 600 ? 'Flung' : 'Stopped at ' + contentY }\n"
+                 "Text { id: label; y: 10; text: 'Still' }\n",
+                 "swipe up\nwait text:Flung 5000\nexit\n", 0, "", "", {}},
+        HostCase{"TapOutsideClosesThePopup",
+                 "Text { id: label; y: 10; text: 'Open' }\n"
+                 "Popup { objectName: 'popup'; x: 40; y: 300; width: 310; height: 200; modal: true; visible: true\n"
+                 "  closePolicy: Popup.CloseOnPressOutside; onClosed: label.text = 'Closed'\n"
+                 "  MouseArea { anchors.fill: parent; onClicked: label.text = 'Inside' } }\n",
+                 "tap-outside\nwait text:Closed 2000\nexit\n", 0, "", "", {}},
+        HostCase{"TapOutsideAnItem",
+                 "Text { id: label; y: 10; text: 'Open' }\n"
+                 "MouseArea { anchors.fill: parent; onClicked: label.text = 'Outside' }\n"
+                 "Rectangle { objectName: 'box'; x: 40; y: 300; width: 310; height: 500\n"
+                 "  MouseArea { anchors.fill: parent; onClicked: label.text = 'Inside' } }\n",
+                 "tap-outside name:box\nwait text:Outside 2000\nexit\n", 0, "", "", {}},
+        // Qt.application.state follows: inactive (2), suspended (0), active (4).
+        HostCase{"BackgroundAndBack",
+                 "Text { id: label; y: 10; property string seen: ''\n"
+                 "  text: seen.endsWith(' 2 0 4') ? 'Went 2 0 4' : 'States' + seen }\n"
+                 "Connections { target: Qt.application\n"
+                 "  function onStateChanged() { label.seen += ' ' + Qt.application.state } }\n",
+                 "background\nforeground\nwait text:\"Went 2 0 4\" 2000\nexit\n", 0, "",
+                 "kinlo-host: application state suspended", {}}),
     [](const auto& info) { return info.param.label; });
 
 TEST(HostApp, ConfigureSendsTheFileAsIs) {

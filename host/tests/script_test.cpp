@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"app-state inactive", AppStateCommand{{AppState::inactive}}},
         CommandCase{"app-state hidden", AppStateCommand{{AppState::hidden}}},
         CommandCase{"time-scale 20", TimeScaleCommand{20}},
-        CommandCase{"time-scale 0.5", TimeScaleCommand{0.5}}));
+        CommandCase{"time-scale 0.5", TimeScaleCommand{0.5}},
+        CommandCase{"window-size 390x600", WindowSizeCommand{390, 600}}));
 
 struct BadLineCase {
     std::string line;
@@ -134,7 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLineCase{"time-scale 0", "must be above 0"},
                       BadLineCase{"time-scale -4", "must be above 0"},
                       BadLineCase{"time-scale nan", "must be a number"},
-                      BadLineCase{"time-scale fast", "must be a number"}));
+                      BadLineCase{"time-scale fast", "must be a number"},
+                      BadLineCase{"window-size 390", "needs <width>x<height>"},
+                      BadLineCase{"window-size 390xtall", "the height must be a whole number"},
+                      BadLineCase{"window-size 99x600", "100 to 4000 pixels, got 99"},
+                      BadLineCase{"window-size 390x4001", "got 4001"}));
 
 TEST(ParseScript, KeepsLineNumbersAndSkipsBlankAndCommentLines) {
     const auto script = parseScript("# walk\n\ntap text:A\r\n   \nwait text:B 100\nexit");
@@ -158,9 +163,18 @@ TEST(ParseScript, NamesTheFirstBadLine) {
 
 TEST(ParseScript, EmptyTextIsAnEmptyScript) { EXPECT_TRUE(parseScript("").empty()); }
 
-TEST(ParseScript, TakesOneTimeScaleWhereverItStands) {
+TEST(ParseScript, TakesOneOfEachDirectiveWhereverItStands) {
     EXPECT_EQ(scriptTimeScale(parseScript("tap text:A\n")), std::nullopt);
-    EXPECT_EQ(scriptTimeScale(parseScript("tap text:A\ntime-scale 25\nexit\n")), 25.0);
+    EXPECT_EQ(scriptWindowSize(parseScript("tap text:A\n")), std::nullopt);
+    const auto script = parseScript("tap text:A\ntime-scale 25\nexit\nwindow-size 320x568\n");
+    EXPECT_EQ(scriptTimeScale(script), 25.0);
+    EXPECT_EQ(scriptWindowSize(script), (WindowSizeCommand{320, 568}));
+    try {
+        parseScript("window-size 320x568\nwindow-size 320x568\n");
+        FAIL();
+    } catch (const ScriptError& error) {
+        EXPECT_EQ(error.reason(), "a second window-size (the first is on line 1)");
+    }
     try {
         parseScript("time-scale 2\ntap text:A\ntime-scale 3\n");
         FAIL();
