@@ -76,6 +76,19 @@ bool isSettled(const QQuickItem& item) {
     return true;
 }
 
+namespace {
+
+bool anyBusy(const QQuickItem& item) {
+    if (!item.isVisible()) return false;
+    if (item.property("busy").toBool()) return true;
+    const QList<QQuickItem*> children = item.childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return anyBusy(*child); });
+}
+
+}  // namespace
+
+bool isWindowSettled(const QQuickWindow& window) { return !anyBusy(*window.contentItem()); }
+
 QQuickItem* topPopup(const QQuickWindow& window) {
     for (QQuickItem* layer : window.contentItem()->childItems()) {
         if (!layer->inherits("QQuickOverlay")) continue;

@@ -27,6 +27,9 @@ QQuickItem* findTopmost(const QQuickWindow& window, const Selector& selector);
 // pages on the render thread, so positions alone do not show it).
 bool isSettled(const QQuickItem& item);
 
+// False while any visible item of the window is `busy` (a gesture at a point waits for that).
+bool isWindowSettled(const QQuickWindow& window);
+
 // The top open popup (a Qt Quick Controls dialog or menu) of the window; null when none shows.
 QQuickItem* topPopup(const QQuickWindow& window);
 

@@ -174,7 +174,7 @@ void ScriptRunner::poll() {
                        if (const auto* selector = std::get_if<Selector>(&drag.from)) {
                            from = readyPoint(*selector, QStringLiteral("drag"));
                        } else {
-                           from = toQt(std::get<Point>(drag.from));
+                           from = settledPoint(toQt(std::get<Point>(drag.from)), QStringLiteral("drag"));
                        }
                        if (!from) return;
                        const QPointF to =
@@ -186,7 +186,8 @@ void ScriptRunner::poll() {
                        if (swipe.over) {
                            from = readyPoint(*swipe.over, QStringLiteral("swipe"));
                        } else {
-                           from = QRectF(QPointF(0, 0), QSizeF(_window->size())).center();
+                           from = settledPoint(QRectF(QPointF(0, 0), QSizeF(_window->size())).center(),
+                                               QStringLiteral("swipe"));
                        }
                        if (!from) return;
                        play(swipeGesture(*from, swipeEnd(QSizeF(_window->size()), *from, swipe.direction)));
@@ -260,6 +261,14 @@ std::optional<QPointF> ScriptRunner::readyPoint(const Selector& selector, const 
         return visibleRect(*_window, *item).center();
     }
     if (timedOut()) fail(QStringLiteral("cannot %1: %2 after %3 ms").arg(verb, waitingFor).arg(_timeout.count()));
+    return std::nullopt;
+}
+
+std::optional<QPointF> ScriptRunner::settledPoint(QPointF point, const QString& verb) {
+    if (isWindowSettled(*_window)) return point;
+    if (timedOut()) {
+        fail(QStringLiteral("cannot %1: the window stayed in a page transition for %2 ms").arg(verb).arg(_timeout.count()));
+    }
     return std::nullopt;
 }
 

@@ -50,6 +50,9 @@ private:
     // The centre of what shows of the selected item once it is ready; else nullopt (and a failure
     // once the command's time is up).
     std::optional<QPointF> readyPoint(const Selector& selector, const QString& verb);
+    // `point` once no view of the window is in a transition; else nullopt (and a failure once the
+    // command's time is up).
+    std::optional<QPointF> settledPoint(QPointF point, const QString& verb);
     void pollTapOutside(const TapOutsideCommand& command);
     void applyStates(const AppStateCommand& command);
     void play(Gesture gesture);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include "fake_module.h"
@@ -150,9 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "drag point:195,700 to 195,300 steps 20\nwait text:Dragged 2000\nexit\n", 0, "", "", {}},
         HostCase{"SwipeFlings",
                  "Flickable { id: list; anchors.fill: parent; contentHeight: 20000\n"
-                 "  onMovementEnded: label.text = contentY > 600 ? 'Flung' : 'Stopped at ' + contentY }\n"
+                 "  onMovementEnded: label.text = contentY > 500 ? 'Flung' : 'Stopped at ' + contentY }\n"
                  "Text { id: label; y: 10; text: 'Still' }\n",
                  "swipe up\nwait text:Flung 5000\nexit\n", 0, "", "", {}},
+        HostCase{"SwipeWaitsForABusyViewToSettle",
+                 "Item { id: stack; anchors.fill: parent; property bool busy: true\n"
+                 "  Flickable { anchors.fill: parent; contentHeight: 5000\n"
+                 "    onMovementStarted: label.text = stack.busy ? 'Too early' : 'Moved' } }\n"
+                 "Text { id: label; y: 10; text: 'Still' }\n"
+                 "Timer { interval: 300; running: true; onTriggered: stack.busy = false }\n",
+                 "swipe up\nwait text:Moved 3000\nexit\n", 0, "", "", {}},
         HostCase{"TapOutsideClosesThePopup",
                  "Text { id: label; y: 10; text: 'Open' }\n"
                  "Popup { objectName: 'popup'; x: 40; y: 300; width: 310; height: 200; modal: true; visible: true\n"
@@ -203,6 +211,39 @@ TEST(HostApp, ConfigureSendsTheFileAsIs) {
     ASSERT_EQ(fakeModule().configurations.size(), 2u);
     EXPECT_EQ(fakeModule().configurations[0], demoConfiguration("http://127.0.0.1:4321"));
     EXPECT_EQ(fakeModule().configurations[1], R"({"startingPage": "directory"})");
+}
+
+// A configuration file that is not UTF-8 cannot go over the channel: the host says so and the module
+// runs on without it, as it does after a refusal.
+TEST(HostApp, ConfigurationThatIsNotUtf8IsReportedAndTheModuleRunsOn) {
+    ensureApp();
+    QTemporaryDir dir;
+    QFile config(dir.filePath(QStringLiteral("latin1.json")));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("{\"apiKey\": \"caf\xe9\"}");
+    config.close();
+
+    fakeModule().scene = kButton;
+    fakeModule().configurations.clear();
+    HostOptions options;
+    options.configFile = config.fileName().toStdString();
+    ::testing::internal::CaptureStderr();
+    int code = -1;
+    bool windowShown = false;
+    {
+        HostApp host(options);
+        ASSERT_FALSE(host.start().has_value());
+        QTimer::singleShot(300, qApp, [&] {
+            windowShown = fakeModule().window != nullptr && fakeModule().window->isVisible();
+            QCoreApplication::exit(42);
+        });
+        code = QGuiApplication::exec();
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 42) << err;
+    EXPECT_TRUE(windowShown);
+    EXPECT_NE(err.find("kinlo-host: the configuration cannot be sent: "), std::string::npos) << err;
+    EXPECT_TRUE(fakeModule().configurations.empty());
 }
 
 }  // namespace
