@@ -101,6 +101,27 @@ QQuickItem* topPopup(const QQuickWindow& window) {
     return nullptr;
 }
 
+namespace {
+
+void collectDialogs(const QQuickWindow& window, QQuickItem* item, QList<QQuickItem*>& out) {
+    if (!item->isVisible() || item->opacity() <= 0) return;
+    const auto* accessible = QQuickAccessibleAttached::attachedProperties(item);
+    if (accessible != nullptr && accessible->role() == QAccessible::Dialog && !visibleRect(window, *item).isEmpty()) {
+        out.append(item);
+    }
+    for (QQuickItem* child : paintOrder(*item)) collectDialogs(window, child, out);
+}
+
+}  // namespace
+
+QQuickItem* topDialog(const QQuickWindow& window) {
+    // The overlay of popups is drawn above every page.
+    if (QQuickItem* popup = topPopup(window)) return popup;
+    QList<QQuickItem*> dialogs;
+    collectDialogs(window, window.contentItem(), dialogs);
+    return dialogs.isEmpty() ? nullptr : dialogs.last();
+}
+
 void tapAt(QQuickWindow& window, QPointF point) { sendGesture(window, tapGesture(point)); }
 
 QString saveScreenshot(QQuickWindow& window, const QString& path) {

@@ -32,6 +32,9 @@ bool isWindowSettled(const QQuickWindow& window);
 
 // The top open popup (a Qt Quick Controls dialog or menu) of the window; null when none shows.
 QQuickItem* topPopup(const QQuickWindow& window);
+// What a tap outside a dialog taps beside: the top open popup, else the visible item drawn on top
+// whose Accessible.role is Dialog (a dialog or sheet route's content); null when none shows.
+QQuickItem* topDialog(const QQuickWindow& window);
 
 // A left click (press and release) at `point`, in window coordinates.
 void tapAt(QQuickWindow& window, QPointF point);

@@ -76,7 +76,8 @@ struct SwipeCommand {
     std::optional<Selector> over;
     friend bool operator==(const SwipeCommand&, const SwipeCommand&) = default;
 };
-// A tap beside the top dialog (the top popup, or the given item): on the dimmed page around it.
+// A tap beside the top dialog (a popup or an item whose Accessible.role is Dialog; or the given
+// item): on the dimmed page around it.
 struct TapOutsideCommand {
     std::optional<Selector> content;
     friend bool operator==(const TapOutsideCommand&, const TapOutsideCommand&) = default;

@@ -277,7 +277,7 @@ void ScriptRunner::pollTapOutside(const TapOutsideCommand& command) {
     QQuickItem* content = command.content
                               ? readyItem(findTopmost(*_window, *command.content), describeQ(*command.content),
                                           waitingFor)
-                              : readyItem(topPopup(*_window), QStringLiteral("a dialog"), waitingFor);
+                              : readyItem(topDialog(*_window), QStringLiteral("a dialog"), waitingFor);
     if (content != nullptr) {
         _poll.stop();
         const auto point = pointOutside(QSizeF(_window->size()), visibleRect(*_window, *content));

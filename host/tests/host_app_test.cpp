@@ -167,6 +167,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "  closePolicy: Popup.CloseOnPressOutside; onClosed: label.text = 'Closed'\n"
                  "  MouseArea { anchors.fill: parent; onClicked: label.text = 'Inside' } }\n",
                  "tap-outside\nwait text:Closed 2000\nexit\n", 0, "", "", {}},
+        // A dialog route: a barrier over the page and the content, found by its accessible role.
+        HostCase{"TapOutsideADialogRoute",
+                 "Text { id: label; y: 10; text: 'Open' }\n"
+                 "MouseArea { anchors.fill: parent; onClicked: label.text = 'Barrier' }\n"
+                 "Rectangle { x: 40; y: 200; width: 310; height: 600; Accessible.role: Accessible.Dialog\n"
+                 "  MouseArea { anchors.fill: parent; onClicked: label.text = 'Inside' } }\n",
+                 "tap-outside\nwait text:Barrier 2000\nexit\n", 0, "", "", {}},
+        // A sheet that follows a drag handler and closes past a quarter of its height.
+        HostCase{"SwipeDownClosesASheet",
+                 "Text { id: label; y: 10; text: 'Open' }\n"
+                 "Rectangle { id: sheet; objectName: 'sheet'; y: 500; width: 390; height: 344; color: 'grey'\n"
+                 "  DragHandler { target: null; xAxis.enabled: false\n"
+                 "    onActiveChanged: if (!active && centroid.scenePosition.y - centroid.scenePressPosition.y > 86)\n"
+                 "      label.text = 'Closed' } }\n",
+                 "swipe down name:sheet\nwait text:Closed 2000\nexit\n", 0, "", "", {}},
         HostCase{"TapOutsideAnItem",
                  "Text { id: label; y: 10; text: 'Open' }\n"
                  "MouseArea { anchors.fill: parent; onClicked: label.text = 'Outside' }\n"
