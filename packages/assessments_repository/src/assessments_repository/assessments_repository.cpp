@@ -1,0 +1,141 @@
+#include "assessments_repository/assessments_repository.h"
+
+#include <exception>
+#include <type_traits>
+#include <unordered_set>
+#include <utility>
+
+#include "kinlo_api/api_client_error.h"
+#include "kinlo_api/resources/assessments_resource.h"
+
+namespace kinlo::assessments_repository {
+
+namespace {
+
+using Api = std::shared_ptr<const KinloApi>;
+
+// Runs `call`; an ApiClientError becomes `Failure`, with the original kept as its nested exception.
+template <class Failure, class T>
+Task<T> replacingApiErrors(Task<T> call) {
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await std::move(call);
+        } else {
+            co_return co_await std::move(call);
+        }
+    } catch (const ApiClientError&) {
+        std::throw_with_nested(Failure{});
+    }
+}
+
+Task<std::vector<Assessment>> fetchMarked(Api api, std::string userId) {
+    const AssessmentsResource resource(*api);
+    auto assessmentsRequest = resource.getAssessments();
+    std::vector<Assessment> assessments = co_await std::move(assessmentsRequest);
+    auto valuesRequest = resource.getUserAssessmentsValues(std::move(userId));
+    const std::vector<UserAssessmentValue> values = co_await std::move(valuesRequest);
+    co_return AssessmentsRepository::markAnswered(std::move(assessments), values);
+}
+
+Task<Assessment> fetchOne(Api api, std::int64_t id) {
+    const AssessmentsResource resource(*api);
+    auto request = resource.getAssessment(id);
+    std::optional<Assessment> assessment = co_await std::move(request);
+    if (!assessment) throw GetAssessmentFailure{};
+    co_return std::move(*assessment);
+}
+
+Task<std::vector<kinlo::AssessmentCategory>> fetchCategories(Api api) {
+    const AssessmentsResource resource(*api);
+    auto request = resource.getAssessmenstDimensions();
+    AssessmentsDimensions dimensions = co_await std::move(request);
+    co_return std::move(dimensions.assessmentCategories);
+}
+
+Task<std::vector<UserAssessmentValue>> fetchValues(Api api, std::string userId) {
+    const AssessmentsResource resource(*api);
+    auto request = resource.getUserAssessmentsValues(std::move(userId));
+    co_return co_await std::move(request);
+}
+
+Task<std::vector<AssessmentCategory>> fetchCatalogue(Api api, std::string userId) {
+    // A failure of the first two requests arrives as GetAssessmentsFailure and passes through.
+    auto markedRequest = replacingApiErrors<GetAssessmentsFailure>(fetchMarked(api, userId));
+    std::vector<Assessment> assessments = co_await std::move(markedRequest);
+    auto categoriesRequest = replacingApiErrors<GetAssessmentCategoriesFailure>(fetchCategories(api));
+    const std::vector<kinlo::AssessmentCategory> categories = co_await std::move(categoriesRequest);
+    auto valuesRequest = replacingApiErrors<GetAssessmentCategoriesFailure>(fetchValues(api, std::move(userId)));
+    const std::vector<UserAssessmentValue> values = co_await std::move(valuesRequest);
+    co_return AssessmentsRepository::groupCatalogue(
+        AssessmentsRepository::markAnswered(std::move(assessments), values), categories);
+}
+
+Task<void> sendValues(Api api, std::string userId, nlohmann::ordered_json values) {
+    const AssessmentsResource resource(*api);
+    auto request = resource.submitAssessmentValue(std::move(values), std::move(userId));
+    co_await std::move(request);
+}
+
+}  // namespace
+
+Task<std::vector<Assessment>> AssessmentsRepository::getAssessments(std::string userId) const {
+    return replacingApiErrors<GetAssessmentsFailure>(fetchMarked(_apiClient, std::move(userId)));
+}
+
+Task<Assessment> AssessmentsRepository::getAssessment(std::int64_t id) const {
+    return replacingApiErrors<GetAssessmentFailure>(fetchOne(_apiClient, id));
+}
+
+Task<std::vector<AssessmentCategory>> AssessmentsRepository::getAssessmentCategories(std::string userId) const {
+    return fetchCatalogue(_apiClient, std::move(userId));
+}
+
+Task<void> AssessmentsRepository::submitAssessmentValue(std::string userId, nlohmann::ordered_json values) const {
+    return replacingApiErrors<SubmitAssessmentValue>(sendValues(_apiClient, std::move(userId), std::move(values)));
+}
+
+std::vector<Assessment> AssessmentsRepository::markAnswered(std::vector<Assessment> assessments,
+                                                            const std::vector<UserAssessmentValue>& values) {
+    std::unordered_set<std::int64_t> answered;
+    answered.reserve(values.size());
+    for (const UserAssessmentValue& value : values) answered.insert(value.assessmentId);
+    for (Assessment& assessment : assessments) assessment.hasUserData = answered.contains(assessment.id);
+    return assessments;
+}
+
+std::vector<AssessmentCategory> AssessmentsRepository::groupCatalogue(
+    const std::vector<Assessment>& assessments, const std::vector<kinlo::AssessmentCategory>& categories) {
+    if (categories.empty()) {
+        AssessmentCategory everything{.id = 0, .name = "", .order = 0, .assessmentInfos = {}};
+        everything.assessmentInfos.reserve(assessments.size());
+        for (const Assessment& assessment : assessments)
+            everything.assessmentInfos.push_back(AssessmentInfo::ofAssessment(assessment));
+        return {std::move(everything)};
+    }
+
+    std::vector<AssessmentCategory> out;
+    out.reserve(categories.size());
+    for (const kinlo::AssessmentCategory& category : categories) {
+        AssessmentCategory group{.id = category.id, .name = category.name, .order = category.order,
+                                 .assessmentInfos = {}};
+        if (!category.assessmentSeries.empty()) {
+            for (const AssessmentSerie& serie : category.assessmentSeries) {
+                std::vector<Assessment> members;
+                for (const Assessment& assessment : assessments) {
+                    if (assessment.assessmentSeriesId == serie.id) members.push_back(assessment);
+                }
+                group.assessmentInfos.push_back(AssessmentInfo::ofSerie(serie, std::move(members)));
+            }
+        } else {
+            // Not restricted to the category's own assessments: every series-less category lists these.
+            for (const Assessment& assessment : assessments) {
+                if (!assessment.assessmentThumbnail.empty())
+                    group.assessmentInfos.push_back(AssessmentInfo::ofAssessment(assessment));
+            }
+        }
+        out.push_back(std::move(group));
+    }
+    return out;
+}
+
+}  // namespace kinlo::assessments_repository
