@@ -101,6 +101,24 @@ INSTANTIATE_TEST_SUITE_P(
                       BadAssessment{"ThumbnailNotText", "assessment_thumbnail", 5}),
     [](const auto& info) { return info.param.name; });
 
+TEST(AssessmentRecord, KeyOrderDoesNotMatterAndTheFirstOfTwoEqualKeysCounts) {
+    const nlohmann::ordered_json ordered = fullAssessment();
+    nlohmann::ordered_json reversed = nlohmann::ordered_json::object();
+    std::vector<std::string> keys;
+    for (const auto& member : ordered.items()) keys.push_back(member.key());
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) reversed[*it] = ordered[*it];
+    EXPECT_EQ(decode(reversed), decode(ordered));
+
+    // Written by hand: a JSON value type cannot hold a key twice.
+    const auto twice = json::Document::parse(
+        R"({"id": 1, "partner_id": 2, "label": "first", "label": "second", "assessment_type": "Drop-down",
+            "assessment_video": null, "assessment_video": "late.mp4", "cues": [], "description": "d",
+            "available_assessment_values": [], "is_bilateral": false})");
+    const Assessment a = Assessment::fromJson(twice.root());
+    EXPECT_EQ(a.label, "first");
+    EXPECT_EQ(a.assessmentVideo, "");
+}
+
 TEST(AssessmentRecord, TypesReadTheirExactStrings) {
     const std::pair<const char*, AssessmentType> types[] = {{"Drop-down", AssessmentType::dropdown},
                                                             {"Video-Slider", AssessmentType::videoSlider},

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -104,7 +105,7 @@ std::vector<Assessment> AssessmentsRepository::markAnswered(std::vector<Assessme
 }
 
 std::vector<AssessmentCategory> AssessmentsRepository::groupCatalogue(
-    const std::vector<Assessment>& assessments, const std::vector<kinlo::AssessmentCategory>& categories) {
+    std::vector<Assessment> assessments, const std::vector<kinlo::AssessmentCategory>& categories) {
     if (categories.empty()) {
         AssessmentCategory everything{.id = 0, .name = "", .order = 0, .assessmentInfos = {}};
         everything.assessmentInfos.reserve(assessments.size());
@@ -113,24 +114,47 @@ std::vector<AssessmentCategory> AssessmentsRepository::groupCatalogue(
         return {std::move(everything)};
     }
 
+    // Every series-less category lists the same entries: every assessment with a thumbnail, also
+    // those of series. Built once, before the assessments move into their series.
+    std::size_t seriesless = 0;
+    std::unordered_map<std::int64_t, std::size_t> seriesUses;
+    for (const kinlo::AssessmentCategory& category : categories) {
+        if (category.assessmentSeries.empty()) ++seriesless;
+        for (const AssessmentSerie& serie : category.assessmentSeries) ++seriesUses[serie.id];
+    }
+    auto inListedSeries = [&](const Assessment& assessment) {
+        return assessment.assessmentSeriesId && seriesUses.contains(*assessment.assessmentSeriesId);
+    };
+    std::vector<AssessmentInfo> singles;
+    if (seriesless > 0) {
+        for (Assessment& assessment : assessments) {
+            if (assessment.assessmentThumbnail.empty()) continue;
+            // An assessment that no listed series takes is not needed after this: its texts move.
+            singles.push_back(inListedSeries(assessment) ? AssessmentInfo::ofAssessment(assessment)
+                                                         : AssessmentInfo::ofAssessment(std::move(assessment)));
+        }
+    }
+    // Each listed series' assessments, in list order; the last listing of a series takes them over.
+    std::unordered_map<std::int64_t, std::vector<Assessment>> members;
+    for (Assessment& assessment : assessments) {
+        if (inListedSeries(assessment)) members[*assessment.assessmentSeriesId].push_back(std::move(assessment));
+    }
+
     std::vector<AssessmentCategory> out;
     out.reserve(categories.size());
     for (const kinlo::AssessmentCategory& category : categories) {
         AssessmentCategory group{.id = category.id, .name = category.name, .order = category.order,
                                  .assessmentInfos = {}};
-        if (!category.assessmentSeries.empty()) {
-            for (const AssessmentSerie& serie : category.assessmentSeries) {
-                std::vector<Assessment> members;
-                for (const Assessment& assessment : assessments) {
-                    if (assessment.assessmentSeriesId == serie.id) members.push_back(assessment);
-                }
-                group.assessmentInfos.push_back(AssessmentInfo::ofSerie(serie, std::move(members)));
-            }
+        if (category.assessmentSeries.empty()) {
+            group.assessmentInfos = --seriesless == 0 ? std::move(singles) : singles;
         } else {
-            // Not restricted to the category's own assessments: every series-less category lists these.
-            for (const Assessment& assessment : assessments) {
-                if (!assessment.assessmentThumbnail.empty())
-                    group.assessmentInfos.push_back(AssessmentInfo::ofAssessment(assessment));
+            group.assessmentInfos.reserve(category.assessmentSeries.size());
+            for (const AssessmentSerie& serie : category.assessmentSeries) {
+                std::vector<Assessment> own;
+                if (auto found = members.find(serie.id); found != members.end()) {
+                    own = --seriesUses[serie.id] == 0 ? std::move(found->second) : found->second;
+                }
+                group.assessmentInfos.push_back(AssessmentInfo::ofSerie(serie, std::move(own)));
             }
         }
         out.push_back(std::move(group));

@@ -39,7 +39,7 @@ public:
                                                 const std::vector<UserAssessmentValue>& values);
     // The catalogue groups: one unnamed group of everything without categories; otherwise one group
     // per category, of its series or (series-less) of every assessment with a thumbnail.
-    static std::vector<AssessmentCategory> groupCatalogue(const std::vector<Assessment>& assessments,
+    static std::vector<AssessmentCategory> groupCatalogue(std::vector<Assessment> assessments,
                                                           const std::vector<kinlo::AssessmentCategory>& categories);
 
 private:

@@ -21,6 +21,20 @@ AssessmentInfo AssessmentInfo::ofAssessment(const Assessment& assessment) {
     };
 }
 
+AssessmentInfo AssessmentInfo::ofAssessment(Assessment&& assessment) {
+    return AssessmentInfo{
+        .id = assessment.id,
+        .name = std::move(assessment.label),
+        .order = 0,
+        .description = std::move(assessment.description),
+        .thumbnailUrl = std::move(assessment.assessmentThumbnail),
+        .isComplete = assessment.hasUserData,
+        .serieId = std::nullopt,
+        .assessmentId = assessment.id,
+        .assessments = {},
+    };
+}
+
 AssessmentInfo AssessmentInfo::ofSerie(const AssessmentSerie& serie, std::vector<Assessment> assessments) {
     const bool complete =
         std::any_of(assessments.begin(), assessments.end(), [](const Assessment& a) { return a.hasUserData; });

@@ -25,6 +25,8 @@ struct AssessmentInfo {
     std::vector<Assessment> assessments;
 
     static AssessmentInfo ofAssessment(const Assessment& assessment);
+    // Takes the texts over from an assessment that is not needed afterwards.
+    static AssessmentInfo ofAssessment(Assessment&& assessment);
     // Complete when at least one of `assessments` has an answer stored.
     static AssessmentInfo ofSerie(const AssessmentSerie& serie, std::vector<Assessment> assessments);
 

@@ -1,9 +1,12 @@
 #include "kinlo_api/models/assessments/assessment.h"
 
+#include <array>
+#include <string_view>
 #include <utility>
 
 #include "kinlo_api/models/assessments/debug_text.h"
 #include "kinlo_api/models/assessments/hash_combine.h"
+#include "kinlo_api/models/assessments/object_fields.h"
 
 namespace kinlo {
 
@@ -20,28 +23,32 @@ nlohmann::ordered_json optionalJson(const std::optional<std::int64_t>& value) {
 
 }  // namespace
 
+constexpr std::array<std::string_view, 16> kKeys = {
+    "id", "partner_id", "label", "assessment_thumbnail", "assessment_video", "assessment_type",
+    "assessment_series_id", "assessment_category_id", "cues", "description", "available_assessment_values",
+    "is_bilateral", "assessment_question", "answering_directions", "sub_assessment_order",
+    "primary_assessment_id"};
+
 Assessment Assessment::fromJson(json::Element element) {
-    const json::Object object = json::requireObject(element, "");
+    const json::ObjectFields fields(json::requireObject(element, ""), kKeys);
     return Assessment{
-        .id = json::requireInt(object, "id"),
-        .partnerId = json::requireInt(object, "partner_id"),
-        .label = json::requireString(object, "label"),
-        .assessmentThumbnail = json::stringOr(object, "assessment_thumbnail", ""),
-        .assessmentVideo = json::stringOr(object, "assessment_video", ""),
-        .assessmentType = assessmentTypeFromJson(json::requireString(object, "assessment_type")),
-        .assessmentSeriesId = json::optionalInt(object, "assessment_series_id"),
-        .assessmentCategoryId = json::optionalInt(object, "assessment_category_id"),
-        .cues = json::decodeArrayMember(object, "cues",
-                                        [](json::Element cue) { return json::requireString(cue, ""); }),
-        .description = json::requireString(object, "description"),
-        .availableAssessmentValues = json::decodeArrayMember(object, "available_assessment_values",
-                                                             AvailableAssessmentValue::fromJson),
-        .isBilateral = json::requireBool(object, "is_bilateral"),
+        .id = fields.requireInt(0),
+        .partnerId = fields.requireInt(1),
+        .label = fields.requireString(2),
+        .assessmentThumbnail = fields.stringOr(3, ""),
+        .assessmentVideo = fields.stringOr(4, ""),
+        .assessmentType = assessmentTypeFromJson(fields.requireString(5)),
+        .assessmentSeriesId = fields.optionalInt(6),
+        .assessmentCategoryId = fields.optionalInt(7),
+        .cues = fields.decodeArray(8, [](json::Element cue) { return json::requireString(cue, ""); }),
+        .description = fields.requireString(9),
+        .availableAssessmentValues = fields.decodeArray(10, AvailableAssessmentValue::fromJson),
+        .isBilateral = fields.requireBool(11),
         .hasUserData = false,
-        .assessmentQuestion = json::stringOr(object, "assessment_question", ""),
-        .answeringDirections = json::stringOr(object, "answering_directions", ""),
-        .subAssessmentOrder = json::intOr(object, "sub_assessment_order", 0),
-        .primaryAssessmentId = json::optionalInt(object, "primary_assessment_id"),
+        .assessmentQuestion = fields.stringOr(12, ""),
+        .answeringDirections = fields.stringOr(13, ""),
+        .subAssessmentOrder = fields.intOr(14, 0),
+        .primaryAssessmentId = fields.optionalInt(15),
     };
 }
 

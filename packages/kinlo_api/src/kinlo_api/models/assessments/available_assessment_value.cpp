@@ -2,17 +2,26 @@
 
 #include "kinlo_api/models/assessments/debug_text.h"
 #include "kinlo_api/models/assessments/hash_combine.h"
+#include "kinlo_api/models/assessments/object_fields.h"
+
+#include <array>
+#include <string_view>
 
 namespace kinlo {
 
+namespace {
+constexpr std::array<std::string_view, 5> kKeys = {"id", "description", "assessment_id", "value",
+                                                   "assessment_value_image"};
+}  // namespace
+
 AvailableAssessmentValue AvailableAssessmentValue::fromJson(json::Element element) {
-    const json::Object object = json::requireObject(element, "");
+    const json::ObjectFields fields(json::requireObject(element, ""), kKeys);
     return AvailableAssessmentValue{
-        .id = json::requireInt(object, "id"),
-        .description = json::requireString(object, "description"),
-        .assessmentId = json::requireInt(object, "assessment_id"),
-        .value = json::requireString(object, "value"),
-        .assessmentValueImage = json::stringOr(object, "assessment_value_image", ""),
+        .id = fields.requireInt(0),
+        .description = fields.requireString(1),
+        .assessmentId = fields.requireInt(2),
+        .value = fields.requireString(3),
+        .assessmentValueImage = fields.stringOr(4, ""),
     };
 }
 
