@@ -14,15 +14,15 @@ namespace kinlo::assessments_repository {
 // and `assessmentId` is set.
 struct AssessmentInfo {
     std::int64_t id = 0;
-    std::string name;
+    std::string name{};
     std::int64_t order = 0;
-    std::string description;
-    std::string thumbnailUrl;
+    std::string description{};
+    std::string thumbnailUrl{};
     bool isComplete = false;
-    std::optional<std::int64_t> serieId;
-    std::optional<std::int64_t> assessmentId;
+    std::optional<std::int64_t> serieId{};
+    std::optional<std::int64_t> assessmentId{};
     // The series' assessments in catalogue order; empty for a single assessment. Not compared.
-    std::vector<Assessment> assessments;
+    std::vector<Assessment> assessments{};
 
     static AssessmentInfo ofAssessment(const Assessment& assessment);
     // Takes the texts over from an assessment that is not needed afterwards.
