@@ -64,7 +64,9 @@ std::optional<int> HostApp::start() {
         configuration = demoConfiguration(_options.backendUrl);
     }
 
-    if (const std::string problem = _module->start(_options.cacheDir); !problem.empty()) {
+    std::optional<std::string> fontDir = _options.fontDir;
+    if (!fontDir && !qEnvironmentVariableIsEmpty("KINLO_FONT_DIR")) fontDir = qEnvironmentVariable("KINLO_FONT_DIR").toStdString();
+    if (const std::string problem = _module->start(_options.cacheDir, fontDir); !problem.empty()) {
         std::cerr << "kinlo-host: " << problem << std::endl;
         return 1;
     }

@@ -57,10 +57,10 @@ ModuleHost::ModuleHost(std::ostream& out, std::ostream& err, QObject* parent)
 
 ModuleHost::~ModuleHost() { stop(); }
 
-std::string ModuleHost::start(const std::optional<std::string>& cacheDir) {
+std::string ModuleHost::start(const std::optional<std::string>& cacheDir, const std::optional<std::string>& fontDir) {
     if (_started) return "the module is already started";
     const kinlo_host_callbacks callbacks{&callHost, &leaveModule, this};
-    const kinlo_module_options options{cacheDir ? cacheDir->c_str() : nullptr, 0, nullptr};
+    const kinlo_module_options options{cacheDir ? cacheDir->c_str() : nullptr, 0, fontDir ? fontDir->c_str() : nullptr};
     if (kinlo_module_start(&callbacks, &options) != 0) return "the module did not start";
     _started = true;
     return {};

@@ -29,7 +29,7 @@ public:
     ModuleHost& operator=(const ModuleHost&) = delete;
 
     // An empty string on success, else the reason.
-    std::string start(const std::optional<std::string>& cacheDir);
+    std::string start(const std::optional<std::string>& cacheDir, const std::optional<std::string>& fontDir);
     void stop();
     // The module's window; null when it has none or it is not a Qt Quick window.
     QQuickWindow* window() const;

@@ -37,7 +37,7 @@ typedef struct kinlo_module_options {
     const char* cache_dir;
     /* Nonzero: run without a window (the runtime and channel only). */
     int headless;
-    /* Where the Montserrat font files are; NULL for the module's own location. */
+    /* Where the Montserrat font files are; NULL for the folder "fonts" next to the executable. */
     const char* font_dir;
 } kinlo_module_options;
 

@@ -41,16 +41,17 @@ void registerNavigatorType() {
     (void)registered;
 }
 
-QString fontDirectory(const char* given) {
-    return given != nullptr ? QString::fromUtf8(given) : QStringLiteral(KINLO_DEFAULT_FONT_DIR);
-}
-
 }  // namespace
+
+QString moduleFontDirectory(const char* given) {
+    if (given != nullptr) return QString::fromUtf8(given);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/fonts");
+}
 
 ModuleRuntime::ModuleRuntime(const kinlo_host_callbacks& callbacks, const kinlo_module_options& options)
     : _callbacks(callbacks),
       _headless(options.headless != 0),
-      _fontDir(fontDirectory(options.font_dir)),
+      _fontDir(moduleFontDirectory(options.font_dir)),
       _channel(kHostChannelName,
                [this](const std::string& channel, BinaryHostChannel::Bytes call,
                       BinaryHostChannel::ReplyToHost onReply) { sendToHost(channel, std::move(call), std::move(onReply)); }) {}

@@ -93,7 +93,7 @@ protected:
     HostRun runHost(const fs::path& walk, const std::string& backendUrl) {
         ChildProcess host(ChildProcess::Launch{
             .argv = {KINLO_HOST_EXE, "--backend", backendUrl, "--script", walk.string(), "--cache-dir",
-                     (_dir / "cache").string()},
+                     (_dir / "cache").string(), "--font-dir", KINLO_E2E_FONT_DIR},
             .workingDir = _dir,
             .environment = {{"QSG_RHI_BACKEND", "opengl"}, {"QT_QUICK_CONTROLS_STYLE", "Basic"}},
             .stdoutFile = _dir / "host.out",
