@@ -15,6 +15,7 @@
 
 #include "kinlo_runtime/channel/method_codec.h"
 #include "kinlo_module.h"
+#include "kinlo_components/navigation/ui/engine_services.h"
 #include "module_runtime.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 
@@ -119,6 +120,9 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, centre);
     }
 
+    // The theme the module handed to its engine.
+    kinlo::ThemeModel* theme() const { return kinlo::providedByEngine<kinlo::ThemeModel>(qmlEngine(window)); }
+
     QQuickWindow* window = nullptr;
 };
 
@@ -143,8 +147,8 @@ TEST_F(Module, ANewStartingPageResetsTheStackAndAColourKeepsIt) {
     QQuickItem* dashboard = currentPage();
 
     ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard", "primaryColor": "#FF0000"})").success);
-    waitFor([] { return kinlo::ThemeModel::instance()->primaryColor() == QColor(0xFF, 0, 0); });
-    EXPECT_EQ(kinlo::ThemeModel::instance()->primaryColor(), QColor(0xFF, 0, 0));
+    waitFor([&] { return theme()->primaryColor() == QColor(0xFF, 0, 0); });
+    EXPECT_EQ(theme()->primaryColor(), QColor(0xFF, 0, 0));
     EXPECT_EQ(currentPage(), dashboard) << "the same starting page restyles in place";
 
     ASSERT_TRUE(configure(R"({"startingPage": "assessment"})").success);
@@ -159,7 +163,7 @@ TEST_F(Module, ANewStartingPageResetsTheStackAndAColourKeepsIt) {
 TEST_F(Module, AnInvalidPrimaryColourKeepsTheDefaultAndTheModuleRunning) {
     ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard", "primaryColor": "not a colour"})").success);
     ASSERT_TRUE(waitForPage("movement-health-dashboard"));
-    EXPECT_EQ(kinlo::ThemeModel::instance()->primaryColor(), QColor(0x3E, 0x66, 0xB9));
+    EXPECT_EQ(theme()->primaryColor(), QColor(0x3E, 0x66, 0xB9));
 }
 
 TEST_F(Module, CloseOnTheFirstPageSendsTheUsageAndLeaves) {
