@@ -25,6 +25,11 @@ void replyTrampoline(const std::uint8_t* bytes, std::size_t length, void* contex
     pending->onReply(BinaryHostChannel::Bytes(bytes, bytes + length));
 }
 
+// 0 is the C default: real time.
+double timeScaleOf(const kinlo_module_options& options) {
+    return options.time_scale == 0 ? 1.0 : options.time_scale;
+}
+
 }  // namespace
 
 QString moduleFontDirectory(const char* given) {
@@ -36,6 +41,7 @@ ModuleRuntime::ModuleRuntime(const kinlo_host_callbacks& callbacks, const kinlo_
     : _callbacks(callbacks),
       _headless(options.headless != 0),
       _fontDir(moduleFontDirectory(options.font_dir)),
+      _scheduler(timeScaleOf(options)),
       _channel(kHostChannelName,
                [this](const std::string& channel, BinaryHostChannel::Bytes call,
                       BinaryHostChannel::ReplyToHost onReply) { sendToHost(channel, std::move(call), std::move(onReply)); }) {}
