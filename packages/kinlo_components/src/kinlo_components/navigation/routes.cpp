@@ -36,6 +36,16 @@ Route alertDialog(const AlertDialogContent& content) {
              {"colorTexts", content.colorTexts}},
             Route::Kind::dialog};
 }
+Route assessmentCompleteDialog(const Assessment& assessment) {
+    return {"assessment-complete", "AssessmentCompleteDialog", {{"assessment", assessment}}, Route::Kind::dialog};
+}
+Route assessmentSeriesCompleteDialog(const assessments_repository::AssessmentInfo& series) {
+    return {"assessment-series-complete", "AssessmentSeriesCompleteDialog", {{"assessmentInfo", series}},
+            Route::Kind::dialog};
+}
+Route assessmentInfoDialog(const Assessment& assessment) {
+    return {"assessment-info", "AssessmenInfoDialog", {{"assessment", assessment}}, Route::Kind::sheet};
+}
 }  // namespace routes
 
 std::optional<Route> routeNamed(const std::string& name, RouteArguments arguments) {
@@ -44,7 +54,8 @@ std::optional<Route> routeNamed(const std::string& name, RouteArguments argument
         routes::assessments(),   routes::assessment(0),     routes::assessmentSeries(0), routes::prescriptions(),
         routes::prescription(0, 0), routes::relief(0),      routes::reliefFlow(0),    routes::sessionBuilder(),
         routes::sessionLoading(), routes::sessionDetails(), routes::sessionExercises(), routes::sessions(),
-        routes::alertDialog({}),
+        routes::alertDialog({}), routes::assessmentCompleteDialog({}), routes::assessmentSeriesCompleteDialog({}),
+        routes::assessmentInfoDialog({}),
     };
     for (const Route& route : table) {
         if (route.name != name) continue;

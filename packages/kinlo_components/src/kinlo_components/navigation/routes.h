@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "assessments_repository/models/assessment_info.h"
+#include "kinlo_api/models/assessments/assessment.h"
 #include "kinlo_components/navigation/route_value.h"
 
 namespace kinlo {
@@ -59,6 +61,10 @@ Route sessionExercises();
 Route sessions();
 // Dialogs: `show` completes with what they close with.
 Route alertDialog(const AlertDialogContent& content);
+// Full-screen dialogs after a submission, and the instructions sheet of an assessment.
+Route assessmentCompleteDialog(const Assessment& assessment);
+Route assessmentSeriesCompleteDialog(const assessments_repository::AssessmentInfo& series);
+Route assessmentInfoDialog(const Assessment& assessment);
 }  // namespace routes
 
 // The route of that name in the table above, with `arguments`; nullopt for an unknown name.

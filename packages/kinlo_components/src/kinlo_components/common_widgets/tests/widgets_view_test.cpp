@@ -397,7 +397,7 @@ TEST_P(AlertDialogRoute, ShowCompletesWithTheValueTheDialogClosesWith) {
 INSTANTIATE_TEST_SUITE_P(Buttons, AlertDialogRoute,
                          ::testing::Values(DialogCase{"Confirm", "", "Stay and Finish", true},
                                            DialogCase{"Cancel", "", "Leave Anyway", false},
-                                           DialogCase{"CloseButton", "kinloDialogCloseButton", "", false}),
+                                           DialogCase{"CloseButton", "kinloDialogCloseButton", "", nullptr}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(WidgetsView, DialogCloseActionRunsInsteadOfClosingAndATapOutsideDoesNothing) {

@@ -2,9 +2,11 @@ import QtQuick
 import Kinlo
 
 // The leave-confirmation dialog route: closes with true from the confirm button, with false from
-// the cancel or the close button.
+// the cancel button, and without a value from the close button (no choice was made).
 KinloDialog {
     id: root
+
+    closeAction: () => Navigator.popWith(null)
 
     property string title
     property string content
