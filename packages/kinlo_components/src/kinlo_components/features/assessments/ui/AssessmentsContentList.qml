@@ -9,7 +9,7 @@ KinloScaffold {
 
     objectName: "assessmentsContent"
     backgroundColor: Theme.assessmentsLight
-    heightTop: 200
+    heightTop: 185
     appBar: Component {
         Item {
             height: 35

@@ -5,7 +5,7 @@ import Kinlo
 KinloScaffold {
     objectName: "assessmentsLoading"
     backgroundColor: Theme.assessmentsLight
-    heightTop: 200
+    heightTop: 185
     contentTopPadding: 100
     appBar: Component {
         Item {
