@@ -24,12 +24,12 @@ Rectangle {
     }
 
     component SideBar: Item {
-        property bool left: true
+        property bool leftSide: true
         width: 25
         height: 265
         clip: true
         Rectangle {
-            x: parent.left ? -20 : 0
+            x: parent.leftSide ? -20 : 0
             width: 45
             height: parent.height
             radius: 20
@@ -82,7 +82,7 @@ Rectangle {
             SideBar {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                left: true
+                leftSide: true
             }
             Item {
                 anchors.centerIn: parent
@@ -113,7 +113,7 @@ Rectangle {
             SideBar {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                left: false
+                leftSide: false
             }
         }
     }

@@ -36,7 +36,7 @@ Item {
             KinloExpansionPanelRadio {
                 id: panel
 
-                required property int index
+                // `index` is the panel's place, set by the list.
                 required property var modelData
 
                 objectName: "dropDownPanel_" + index
@@ -51,6 +51,8 @@ Item {
                 Accessible.onPressAction: if (canTapOnHeader) tapHeader()
 
                 function tapHeader() { panels.tapHeader(index) }
+                // The list reads which headers take taps when it lists its panels.
+                onCanTapOnHeaderChanged: panels._sync()
 
                 header: Component {
                     KinloText {
