@@ -14,10 +14,15 @@ Rectangle {
     signal seeAll()
 
     objectName: "completeDialog"
-    color: Theme.assessmentsLight
+    // Full screen over the page: the light accent is see-through, so it lies on white.
+    color: "white"
     Accessible.role: Accessible.Dialog
     Accessible.name: title + " Complete"
 
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.assessmentsLight
+    }
     // Touches stay in the dialog.
     MouseArea {
         anchors.fill: parent

@@ -49,6 +49,14 @@ void AssessmentSeriesPageModel::show(const AssessmentSeriesState& state) {
     if (succeeded) navigator()->push(routes::assessmentSeriesCompleteDialog(_state.assessmentInfo));
 }
 
+void AssessmentSeriesPageModel::leave() {
+    // The answers go with the page, also while its view is still on its way out; taps on that
+    // view do nothing more.
+    _left = true;
+    _available = false;
+    _unit.reset();
+}
+
 AssessmentSeries& AssessmentSeriesPageModel::series() {
     return container().read(assessmentSeriesProvider.notifier(_serieId));
 }
@@ -59,8 +67,9 @@ void AssessmentSeriesPageModel::addAnswer(const QString& value) {
 }
 
 void AssessmentSeriesPageModel::back() {
-    if (navigator() == nullptr) return;
+    if (navigator() == nullptr || _left) return;
     if (!_available || _state.currentNumberQuestion <= 1) {
+        leave();
         navigator()->goBack();
         return;
     }
@@ -68,7 +77,7 @@ void AssessmentSeriesPageModel::back() {
 }
 
 void AssessmentSeriesPageModel::close() {
-    if (navigator() == nullptr) return;
+    if (navigator() == nullptr || _left) return;
     NavigationStack& stack = navigator()->stack();
     const std::uint64_t page = stack.top() != nullptr ? stack.top()->id : 0;
     const QPointer<AssessmentSeriesPageModel> self(this);
@@ -76,7 +85,9 @@ void AssessmentSeriesPageModel::close() {
                [self, &stack, page](const RouteResult& result) {
                    // false is "Leave Anyway"; true ("Stay and Finish") or no answer keeps the page.
                    if (!self || !result.is_boolean() || result.get<bool>()) return;
-                   if (stack.top() != nullptr && stack.top()->id == page) stack.pop();
+                   if (stack.top() == nullptr || stack.top()->id != page) return;
+                   self->leave();
+                   stack.pop();
                });
 }
 

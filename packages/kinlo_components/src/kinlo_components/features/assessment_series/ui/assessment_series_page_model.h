@@ -65,6 +65,7 @@ protected:
 
 private:
     void show(const AssessmentSeriesState& state);
+    void leave();
     AssessmentSeries& series();
 
     qint64 _serieId = 0;
@@ -72,6 +73,7 @@ private:
     AssessmentSeriesState _state;
     QVariant _current;
     bool _available = false;
+    bool _left = false;
     Subscription _unit;
 };
 
