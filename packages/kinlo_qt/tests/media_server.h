@@ -37,7 +37,13 @@ class MediaServer {
 public:
     static constexpr std::size_t kChunk = 16 * 1024;
 
-    MediaServer() {
+    // With a folder, its files are served under /files/ too.
+    explicit MediaServer(const std::string& folder = {}) {
+        if (!folder.empty()) {
+            _server.set_file_extension_and_mimetype_mapping("mp4", "video/mp4");
+            _server.set_mount_point("/files", folder);
+            _server.set_file_request_handler([this](const httplib::Request& request, httplib::Response&) { count(request.path); });
+        }
         _server.set_tcp_nodelay(true);
         _server.set_keep_alive_timeout(1);
         _server.Get(R"(/(media|cut|chunked)/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
