@@ -3,12 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include <QEventLoop>
-#include <QTimer>
+#include "gui_event_loop.h"
 #include "kinlo_components/common_widgets/cached_video_player/video_player_service.h"
 #include "kinlo_qt/qt_file_cache.h"
 #include "kinlo_qt/qt_video_player.h"
@@ -18,37 +16,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using SteadyClock = std::chrono::steady_clock;
-
-// The player needs a GUI application (its sink may use the window system's renderer).
-QGuiApplication& guiApplication() {
-    static int argc = 1;
-    static char name[] = "kinlo_video_tests";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
-// Runs the event loop until `done()` holds; a generous guard turns a hang into a failure.
-template <class Done>
-void runEventLoopUntil(Done done, std::chrono::milliseconds guard = std::chrono::seconds(20)) {
-    QEventLoop loop;
-    QTimer timeout;
-    timeout.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&timeout, &QTimer::timeout, &loop, [&] { timedOut = true; });
-    timeout.start(guard);
-    while (!done() && !timedOut) loop.processEvents(QEventLoop::WaitForMoreEvents);
-    if (timedOut) throw std::runtime_error("the event loop did not reach the expected state");
-}
-
-template <class T>
-T awaitTask(Task<T> task) {
-    std::optional<Outcome<T>> outcome;
-    startDetached(std::move(task), [&](Outcome<T> result) { outcome = std::move(result); });
-    runEventLoopUntil([&] { return outcome.has_value(); });
-    if (!outcome->ok()) std::rethrow_exception(outcome->error());
-    if constexpr (!std::is_void_v<T>) return std::get<0>(std::move(outcome->value));
-}
 
 std::string media(const char* name) { return std::string(KINLO_DEMO_MEDIA_DIR) + "/" + name; }
 
