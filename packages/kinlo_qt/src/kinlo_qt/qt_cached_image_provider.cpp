@@ -4,6 +4,7 @@
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 #include <mutex>
@@ -127,9 +128,15 @@ private:
 
 CachedImageProvider::CachedImageProvider(QtFileCache& cache) : _loader(new Loader(cache)) {}
 
-// The engine deletes its providers: the loader goes on the UI thread.
+// The engine deletes its providers on the UI thread, before the cache goes: deleting the loader
+// there drops the requests still queued for it.
 CachedImageProvider::~CachedImageProvider() {
-    if (_loader) _loader->deleteLater();
+    if (!_loader) return;
+    if (_loader->thread() == QThread::currentThread()) {
+        delete _loader.data();
+    } else {
+        _loader->deleteLater();
+    }
 }
 
 QString CachedImageProvider::imageSource(const QString& url) {
