@@ -167,7 +167,9 @@ TEST_F(VideoTest, DisposingWhileInitialisingEndsTheWait) {
     auto controller = controllerOn({VideoSource::Kind::file, media("lunge.mp4")});
     std::optional<bool> ok;
     startDetached(controller->initialize(), [&](Outcome<void> outcome) { ok = outcome.ok(); });
+    const auto before = SteadyClock::now();
     controller->dispose();
+    EXPECT_LT(SteadyClock::now() - before, milliseconds(200)) << "disposing must not wait for the media engine";
     ASSERT_TRUE(ok.has_value());
     EXPECT_FALSE(*ok);
     controller->play();

@@ -50,6 +50,9 @@ Task<void> QtVideoController::initialize() {
             return finishInitialisation(_state.error);
         }
         _player->setSource(url);
+        // Pausing at once prerolls while the media loads, which puts the first frame on the sink
+        // sooner than waiting for the loaded status first.
+        _player->pause();
     });
     co_await ready;
 }
@@ -60,8 +63,10 @@ void QtVideoController::onStatus(int status) {
         ++_loads;
         break;
     case QMediaPlayer::LoadedMedia:
-        // Pausing prerolls the pipeline, which puts the first frame on the sink.
-        if (_loading && !_state.initialized) _player->pause();
+    case QMediaPlayer::BufferedMedia:
+        // A seek before this status is lost (Qt 6.4, GStreamer): initialised needs it too.
+        _loaded = true;
+        completeIfReady();
         break;
     case QMediaPlayer::EndOfMedia:
         if (_state.looping) {
@@ -94,15 +99,19 @@ void QtVideoController::onFrame(const QVideoFrame& frame) {
     for (const QPointer<QVideoSink>& display : _displays) {
         if (display) display->setVideoFrame(frame);
     }
-    if (_loading && !_state.initialized) {
+    if (!_firstFrame) {
+        _firstFrame = true;
         const QSize size = frame.size();
         if (size.height() > 0) _state.aspectRatio = static_cast<double>(size.width()) / size.height();
-        _state.initialized = true;
-        finishInitialisation({});
-        if (_disposed) return;
-        if (_wantsPlaying) _player->play();
+        completeIfReady();
     }
-    _state.position = std::chrono::milliseconds(_player->position());
+}
+
+void QtVideoController::completeIfReady() {
+    if (!_loading || _state.initialized || !_loaded || !_firstFrame) return;
+    _state.initialized = true;
+    finishInitialisation({});
+    if (!_disposed && _wantsPlaying) _player->play();
 }
 
 void QtVideoController::finishInitialisation(const std::string& error) {
@@ -191,8 +200,10 @@ void QtVideoController::dispose() {
     _frameObserver = nullptr;
     QObject::disconnect(_player, nullptr, _context.get(), nullptr);
     QObject::disconnect(_sink, nullptr, _context.get(), nullptr);
-    _player->stop();
-    // Dispose may run inside one of the player's own signals: the objects go in a later turn.
+    // No stop(): while the media prerolls it waits up to a second for the pipeline on this
+    // thread; destroying the player tears the pipeline down at once. Dispose may run inside one of
+    // the player's own signals, so the objects go in a later turn, silent meanwhile.
+    _audio->setMuted(true);
     _context.release()->deleteLater();
     _player = nullptr;
     _sink = nullptr;

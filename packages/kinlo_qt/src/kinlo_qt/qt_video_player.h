@@ -20,7 +20,7 @@ namespace kinlo {
 // A video controller over QMediaPlayer with its own QVideoSink; views attach their display sinks
 // and get every frame, so several views can show one controller.
 //
-// Initialising loads the media, pauses it and waits for the first frame, so an initialised
+// Initialising loads the media paused and waits for the first frame, so an initialised
 // controller always has a picture (the first frame, or the frame at a sought position: a seek
 // while stopped shows nothing on Qt 6.4). Looping is done here, by seeking to 0 and playing on
 // end of media: the GStreamer backend's own looping stops after a pause and play, and reloading
@@ -65,6 +65,7 @@ private:
     void onStatus(int status);
     void onError(const QString& message);
     void onFrame(const QVideoFrame& frame);
+    void completeIfReady();
     void finishInitialisation(const std::string& error);
     void notify();
 
@@ -82,6 +83,8 @@ private:
     QVideoFrame _lastFrame;
     VideoControllerState _state;
     bool _loading = false;
+    bool _loaded = false;
+    bool _firstFrame = false;
     bool _disposed = false;
     bool _wantsPlaying = false;
     int _loads = 0;
