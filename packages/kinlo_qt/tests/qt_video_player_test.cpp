@@ -53,6 +53,8 @@ TEST_F(VideoTest, InitialisingShowsTheFirstFrameAndWaitsPaused) {
     EXPECT_TRUE(frames.back().valid);
     EXPECT_EQ(frames.back().startUs, frames.front().startUs) << "the first frame";
     EXPECT_EQ(controller->loads(), 1);
+    controller->play();
+    EXPECT_TRUE(controller->hasAudioOutput()) << "plays with sound at the default volume";
 }
 
 TEST_F(VideoTest, LoopsWithoutReloadingOrAnEmptyFrame) {
@@ -75,6 +77,7 @@ TEST_F(VideoTest, LoopsWithoutReloadingOrAnEmptyFrame) {
     EXPECT_EQ(controller->loads(), 1) << "a loop must not reload the source";
     EXPECT_TRUE(controller->state().playing);
     EXPECT_EQ(controller->state().volume, 0.0);
+    EXPECT_FALSE(controller->hasAudioOutput()) << "muted: no sound reaches the audio device";
 
     // Gaps at the loop points: from the last frame before the wrap to the first after it.
     std::vector<double> loopGapsMs;

@@ -13,9 +13,7 @@ QtVideoController::QtVideoController(VideoSource source, VideoPlayerOptions opti
     // Parented to the context, so they go with it; connections use it as their receiver.
     _player = new QMediaPlayer(_context.get());
     _sink = new QVideoSink(_context.get());
-    _audio = new QAudioOutput(_context.get());
     _player->setVideoSink(_sink);
-    _player->setAudioOutput(_audio);
     QObject::connect(_player, &QMediaPlayer::mediaStatusChanged, _context.get(),
                      [this](QMediaPlayer::MediaStatus status) { onStatus(status); });
     QObject::connect(_player, &QMediaPlayer::errorOccurred, _context.get(),
@@ -111,7 +109,21 @@ void QtVideoController::completeIfReady() {
     if (!_loading || _state.initialized || !_loaded || !_firstFrame) return;
     _state.initialized = true;
     finishInitialisation({});
-    if (!_disposed && _wantsPlaying) _player->play();
+    if (!_disposed && _wantsPlaying) startPlaying();
+}
+
+// The audio output is made only when something is to be heard: opening the audio device costs
+// more than the whole first frame, and a muted video never needs it.
+void QtVideoController::startPlaying() {
+    attachAudioIfAudible();
+    _player->play();
+}
+
+void QtVideoController::attachAudioIfAudible() {
+    if (_audio != nullptr || _state.volume == 0.0) return;
+    _audio = new QAudioOutput(_context.get());
+    _audio->setVolume(static_cast<float>(_state.volume));
+    _player->setAudioOutput(_audio);
 }
 
 void QtVideoController::finishInitialisation(const std::string& error) {
@@ -136,8 +148,12 @@ void QtVideoController::setLooping(bool looping) {
 void QtVideoController::setVolume(double volume) {
     if (_disposed) return;
     _state.volume = std::clamp(volume, 0.0, 1.0);
-    _audio->setVolume(static_cast<float>(_state.volume));
-    _audio->setMuted(_state.volume == 0.0);
+    if (_audio != nullptr) {
+        _audio->setVolume(static_cast<float>(_state.volume));
+        _audio->setMuted(_state.volume == 0.0);
+    } else if (_state.playing) {
+        attachAudioIfAudible();
+    }
     notify();
 }
 
@@ -145,7 +161,7 @@ void QtVideoController::play() {
     if (_disposed) return;
     _wantsPlaying = true;
     // Before the first frame the player is prerolling; it starts once that is done.
-    if (_state.initialized) _player->play();
+    if (_state.initialized) startPlaying();
 }
 
 void QtVideoController::pause() {
@@ -203,7 +219,7 @@ void QtVideoController::dispose() {
     // No stop(): while the media prerolls it waits up to a second for the pipeline on this
     // thread; destroying the player tears the pipeline down at once. Dispose may run inside one of
     // the player's own signals, so the objects go in a later turn, silent meanwhile.
-    _audio->setMuted(true);
+    if (_audio != nullptr) _audio->setMuted(true);
     _context.release()->deleteLater();
     _player = nullptr;
     _sink = nullptr;

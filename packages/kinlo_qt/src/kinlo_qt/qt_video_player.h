@@ -54,6 +54,8 @@ public:
 
     const VideoSource& source() const { return _source; }
     const VideoPlayerOptions& options() const { return _options; }
+    // Whether sound goes to an audio output (only once playing at a volume above 0).
+    bool hasAudioOutput() const { return _audio != nullptr; }
     // How often the media was (re)loaded and looped; a loop never reloads.
     int loads() const { return _loads; }
     int loops() const { return _loops; }
@@ -66,6 +68,8 @@ private:
     void onError(const QString& message);
     void onFrame(const QVideoFrame& frame);
     void completeIfReady();
+    void startPlaying();
+    void attachAudioIfAudible();
     void finishInitialisation(const std::string& error);
     void notify();
 
