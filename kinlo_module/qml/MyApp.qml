@@ -46,13 +46,13 @@ Window {
 
     Connections {
         target: Navigator
-        function onPushed(page, properties, isDialog) {
-            if (isDialog) dialogs.push(page, properties)
-            else pages.push(page, properties)
+        function onPushed(page, properties, layer) {
+            if (layer === Navigator.Page) pages.push(page, properties)
+            else dialogs.push(page, properties)
         }
-        function onPopped(isDialog) {
-            if (isDialog) dialogs.pop()
-            else pages.pop()
+        function onPopped(layer) {
+            if (layer === Navigator.Page) pages.pop()
+            else dialogs.pop()
         }
         function onReplaced(page, properties) {
             pages.replace(page, properties)

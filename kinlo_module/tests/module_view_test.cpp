@@ -14,6 +14,7 @@
 
 #include "kinlo_runtime/channel/method_codec.h"
 #include "kinlo_module.h"
+#include "kinlo_components/navigation/ui/engine_services.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
@@ -64,7 +65,7 @@ protected:
         ensureApp();
         host = {};
         kinlo_host_callbacks callbacks{callHost, leave, nullptr};
-        kinlo_module_options options{nullptr, 0, nullptr};
+        kinlo_module_options options{nullptr, 0, nullptr, 0};
         ASSERT_EQ(kinlo_module_start(&callbacks, &options), 0);
         window = static_cast<QQuickWindow*>(kinlo_module_window());
         ASSERT_NE(window, nullptr);
@@ -110,6 +111,9 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, centre);
     }
 
+    // The theme the module handed to its engine.
+    kinlo::ThemeModel* theme() const { return kinlo::providedByEngine<kinlo::ThemeModel>(qmlEngine(window)); }
+
     QQuickWindow* window = nullptr;
 };
 
@@ -124,8 +128,8 @@ TEST_F(Module, ANewStartingPageResetsTheStackAndAColourKeepsIt) {
     QQuickItem* dashboard = currentPage();
 
     ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard", "primaryColor": "#FF0000"})").success);
-    waitFor([] { return kinlo::ThemeModel::instance()->primaryColor() == QColor(0xFF, 0, 0); });
-    EXPECT_EQ(kinlo::ThemeModel::instance()->primaryColor(), QColor(0xFF, 0, 0));
+    waitFor([&] { return theme()->primaryColor() == QColor(0xFF, 0, 0); });
+    EXPECT_EQ(theme()->primaryColor(), QColor(0xFF, 0, 0));
     EXPECT_EQ(currentPage(), dashboard) << "the same starting page restyles in place";
 
     ASSERT_TRUE(configure(R"({"startingPage": "assessment"})").success);
@@ -140,7 +144,7 @@ TEST_F(Module, ANewStartingPageResetsTheStackAndAColourKeepsIt) {
 TEST_F(Module, AnInvalidPrimaryColourKeepsTheDefaultAndTheModuleRunning) {
     ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard", "primaryColor": "not a colour"})").success);
     ASSERT_TRUE(waitForPage("movement-health-dashboard"));
-    EXPECT_EQ(kinlo::ThemeModel::instance()->primaryColor(), QColor(0x3E, 0x66, 0xB9));
+    EXPECT_EQ(theme()->primaryColor(), QColor(0x3E, 0x66, 0xB9));
 }
 
 TEST_F(Module, CloseOnTheFirstPageSendsTheUsageAndLeaves) {

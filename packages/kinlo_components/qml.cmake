@@ -57,7 +57,7 @@ add_library(kinlo_view_testing STATIC ${_kinlo_qt_testing_sources})
 set_target_properties(kinlo_view_testing PROPERTIES AUTOMOC ON)
 target_include_directories(kinlo_view_testing PUBLIC ${_kinlo_qt_testing})
 target_link_libraries(kinlo_view_testing
-  PUBLIC kinlo_components_qml Qt6::Quick Qt6::Test)
+  PUBLIC kinlo_components_qml kinlo_qt Qt6::Quick Qt6::Test)
 target_compile_definitions(kinlo_view_testing PRIVATE
   KINLO_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
   KINLO_FONT_DIR="${PROJECT_SOURCE_DIR}/build/fonts")
