@@ -17,6 +17,8 @@ namespace {
 
 class CachedImageResponse;
 
+constexpr qint64 kMaxPictureBytes = 32 * 1024 * 1024;
+
 // What the UI thread and the pool share with a response, which the engine may delete at any time.
 struct ResponseLink {
     std::mutex mutex;
@@ -112,6 +114,10 @@ private:
         request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
         request.setTransferTimeout(30'000);
         QNetworkReply* reply = _network.get(request);
+        // Held in memory: a picture larger than any the views show is refused.
+        QObject::connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
+            if (received > kMaxPictureBytes) reply->abort();
+        });
         QObject::connect(reply, &QNetworkReply::finished, this, [reply, link] {
             reply->deleteLater();
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
