@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <linux/fs.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -108,6 +110,8 @@ struct FailedDownloadCase {
     std::string path;
 };
 
+void PrintTo(const FailedDownloadCase& c, std::ostream* os) { *os << c.name; }
+
 class FailedDownloadTest : public FileCacheTest, public ::testing::WithParamInterface<FailedDownloadCase> {};
 
 TEST_P(FailedDownloadTest, LeavesNothingCachedAndTheNextFetchDownloadsAgain) {
@@ -178,6 +182,8 @@ struct CorruptIndexCase {
     const char* name;
     void (*damage)(const QString& indexPath);
 };
+
+void PrintTo(const CorruptIndexCase& c, std::ostream* os) { *os << c.name; }
 
 class CorruptIndexTest : public FileCacheTest, public ::testing::WithParamInterface<CorruptIndexCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -120,6 +122,8 @@ struct UnplayableCase {
     const char* name;
     VideoSource (*source)(const MediaServer& server, const QString& dir);
 };
+
+void PrintTo(const UnplayableCase& c, std::ostream* os) { *os << c.name; }
 
 class UnplayableTest : public VideoTest, public ::testing::WithParamInterface<UnplayableCase> {};
 

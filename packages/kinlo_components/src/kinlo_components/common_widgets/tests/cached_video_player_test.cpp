@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +91,8 @@ struct ServiceCase {
     std::optional<VideoSource> source;
     bool downloads;
 };
+
+void PrintTo(const ServiceCase& c, std::ostream* os) { *os << c.name; }
 
 class ServiceTest : public CachedVideoTest, public ::testing::WithParamInterface<ServiceCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
 #include <map>
@@ -159,6 +161,8 @@ struct ControlsCase {
     const char* middleIcon;
     const char* middleName;
 };
+
+void PrintTo(const ControlsCase& c, std::ostream* os) { *os << c.name; }
 
 class VideoControls : public VideoViews, public ::testing::WithParamInterface<ControlsCase> {};
 
