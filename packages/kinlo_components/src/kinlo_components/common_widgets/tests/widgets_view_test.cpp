@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kinlo_components/common_widgets/ui/expansion_panel_list_model.h"
 #include "kinlo_components/navigation/routes.h"
 #include "kinlo_view_testing/test_module.h"
 #include "kinlo_components/theme/ui/theme_model.h"
@@ -306,11 +307,16 @@ Item {
         for (const QList<QVariant>& call : *_spy) out.emplace_back(call[0].toInt(), call[1].toBool());
         return out;
     }
-    // The bodies on screen, by panel letter, once their animations are over.
+    // The bodies on screen, by panel letter; "?" while one is still fading or changing height.
     QString shownBodies() {
+        for (QQuickItem* body : ui().findAllByObjectName("panelBody")) {
+            if (body->height() != 0 && body->height() != 60) return QStringLiteral("?");
+        }
         QString shown;
         for (const QChar name : QStringLiteral("ABCD")) {
-            if (ui().findByText(QStringLiteral("Body ") + name)) shown += name;
+            QQuickItem* body = ui().findByText(QStringLiteral("Body ") + name);
+            if (body && body->parentItem()->opacity() < 1) return QStringLiteral("?");
+            if (body) shown += name;
         }
         return shown;
     }
@@ -365,6 +371,77 @@ INSTANTIATE_TEST_SUITE_P(
                      {{0, 0}, {16, 16}, {0, 0}, {0, 0}}}),
     [](const auto& info) { return info.param.name; });
 
+using PanelRole = ExpansionPanelListModel::Role;
+
+// Which rows and roles each dataChanged named, in order.
+std::vector<std::pair<int, QList<int>>> changedRows(const QSignalSpy& spy) {
+    std::vector<std::pair<int, QList<int>>> out;
+    for (const QList<QVariant>& call : spy) {
+        const auto first = call[0].value<QModelIndex>();
+        EXPECT_EQ(first, call[1].value<QModelIndex>()) << "one row per change";
+        out.emplace_back(first.row(), call[2].value<QList<int>>());
+    }
+    return out;
+}
+
+// Views hear of exactly the rows and roles a tap or new panels change, and the model stays well formed.
+TEST(ExpansionPanelListModel, ReportsTheRowsAndRolesThatChange) {
+    ViewHarness::ensureApp();
+    ExpansionPanelListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.setPanels({{10, true}, {11, true}, {12, true}});
+    EXPECT_EQ(resets.count(), 1);
+
+    // The rows are already new when the callback runs.
+    std::vector<std::pair<int, bool>> calls;
+    QObject::connect(&model, &ExpansionPanelListModel::expansionCallback, [&](int index, bool isExpanded) {
+        EXPECT_EQ(model.data(model.index(index), PanelRole::IsOpenRole).toBool(), isExpanded);
+        calls.emplace_back(index, isExpanded);
+    });
+    model.tapHeader(1);
+    EXPECT_EQ(changedRows(changes),
+              (std::vector<std::pair<int, QList<int>>>{
+                  {1, {PanelRole::IsOpenRole, PanelRole::GapBeforeRole, PanelRole::GapAfterRole}}}));
+    changes.clear();
+    model.tapHeader(2);
+    EXPECT_EQ(changedRows(changes),
+              (std::vector<std::pair<int, QList<int>>>{
+                  {1, {PanelRole::IsOpenRole, PanelRole::GapBeforeRole, PanelRole::GapAfterRole}},
+                  {2, {PanelRole::IsOpenRole, PanelRole::GapBeforeRole}}}));
+    EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{1, true}, {1, false}, {2, true}}));
+    EXPECT_EQ(model.openValue(), 12);
+
+    // The open panel follows its value to another row; a new count rebuilds the rows.
+    changes.clear();
+    model.setPanels({{12, true}, {11, false}, {10, true}});
+    EXPECT_EQ(changedRows(changes),
+              (std::vector<std::pair<int, QList<int>>>{
+                  {0, {PanelRole::ValueRole, PanelRole::IsOpenRole, PanelRole::GapAfterRole}},
+                  {1, {PanelRole::CanTapOnHeaderRole}},
+                  {2, {PanelRole::ValueRole, PanelRole::IsOpenRole, PanelRole::GapBeforeRole}}}));
+    model.setPanels({{12, true}});
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_TRUE(model.data(model.index(0), PanelRole::IsOpenRole).toBool());
+    EXPECT_FALSE(model.data(model.index(0), PanelRole::GapAfterRole).toBool());
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+// QML may set the header flags before the values they go with.
+TEST(ExpansionPanelListModel, HeaderFlagsSetBeforeTheValuesApplyToThem) {
+    ViewHarness::ensureApp();
+    ExpansionPanelListModel model;
+    model.setTappableHeaders({false, true});
+    model.setValues({3, 4, 5});
+    EXPECT_EQ(model.state().panels(), (std::vector<ExpansionPanelInfo>{{3, false}, {4, true}, {5, false}}));
+    model.tapHeader(0);
+    EXPECT_FALSE(model.hasOpenPanel());
+    model.tapHeader(7);
+    model.tapHeader(-1);
+    EXPECT_FALSE(model.hasOpenPanel());
+}
+
 // The selected panel's header is locked: a selection can move to another panel but never clear.
 TEST_F(WidgetsView, PanelsWithTheOpenHeaderLockedKeepOneSelected) {
     load(R"(import QtQuick
@@ -383,7 +460,11 @@ Item {
     for (const char* choice : {"Choice 4", "Choice 4", "Choice 5"}) ASSERT_TRUE(ui().tapText(choice)) << choice;
     EXPECT_EQ(model->property("openValue").toInt(), 5);
     EXPECT_EQ(model->property("tappableHeaders").value<QList<bool>>(), (QList<bool>{true, false}));
-    EXPECT_TRUE(ui().waitFor([&] { return ui().findByText("Picture 5") && !ui().findByText("Picture 4"); }));
+    // The body's loader fades it in: wait for the end of the change.
+    EXPECT_TRUE(ui().waitFor([&] {
+        QQuickItem* picture = ui().findByText("Picture 5");
+        return picture && picture->parentItem()->opacity() == 1 && !ui().findByText("Picture 4");
+    }));
     shot("expansion_panel_list_selected");
 }
 
