@@ -442,6 +442,24 @@ TEST(ExpansionPanelListModel, HeaderFlagsSetBeforeTheValuesApplyToThem) {
     EXPECT_FALSE(model.hasOpenPanel());
 }
 
+// A list longer than the page it scrolls in makes every panel and is as tall as all of them.
+TEST_F(WidgetsView, LongPanelListMakesEveryPanel) {
+    load(R"(import QtQuick
+import Kinlo
+Flickable {
+  contentHeight: list.height
+  ExpansionPanelListModel { id: panels; values: [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14] }
+  KinloExpansionPanelList { id: list; objectName: "panelList"; x: 24; width: 342; model: panels
+    delegate: KinloExpansionPanelRadio { header: Component { KinloText { text: "Row" } } } }
+})");
+    QQuickItem* list = ui().findByObjectName("panelList");
+    ASSERT_TRUE(ui().waitFor([&] { return ui().findAllByObjectName("panelHeader").size() == 15; }));
+    double total = 0;
+    for (QQuickItem* header : ui().findAllByObjectName("panelHeader")) total += header->height();
+    EXPECT_GT(total, 844);
+    EXPECT_TRUE(ui().waitFor([&] { return list->height() == total; })) << list->height() << " vs " << total;
+}
+
 // The selected panel's header is locked: a selection can move to another panel but never clear.
 TEST_F(WidgetsView, PanelsWithTheOpenHeaderLockedKeepOneSelected) {
     load(R"(import QtQuick
@@ -556,6 +574,10 @@ Item {
     const double max = slider->property("max").toDouble();
     EXPECT_NEAR(handle->mapToScene(QPointF(handle->width() / 2, 0)).x(), 40 + (c.reported - min) / (max - min) * 300, 1.0);
     shot(QStringLiteral("custom_slider_") + QString::fromStdString(c.name));
+
+    // The caller still places the handle after a drag.
+    slider->setProperty("values", QVariantList{max});
+    EXPECT_EQ(slider->property("value").toDouble(), max);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,4 @@
 import QtQuick
-import Kinlo
 
 // Expansion panels one under the other, one per row of `model` (an ExpansionPanelListModel, which
 // holds the open panel and the tap rule); `delegate` is a KinloExpansionPanel or
