@@ -25,6 +25,11 @@ void replyTrampoline(const std::uint8_t* bytes, std::size_t length, void* contex
     pending->onReply(BinaryHostChannel::Bytes(bytes, bytes + length));
 }
 
+// 0 is the C default: real time.
+double timeScaleOf(const kinlo_module_options& options) {
+    return options.time_scale == 0 ? 1.0 : options.time_scale;
+}
+
 QString fontDirectory(const char* given) {
     return given != nullptr ? QString::fromUtf8(given) : QStringLiteral(KINLO_DEFAULT_FONT_DIR);
 }
@@ -35,6 +40,7 @@ ModuleRuntime::ModuleRuntime(const kinlo_host_callbacks& callbacks, const kinlo_
     : _callbacks(callbacks),
       _headless(options.headless != 0),
       _fontDir(fontDirectory(options.font_dir)),
+      _scheduler(timeScaleOf(options)),
       _channel(kHostChannelName,
                [this](const std::string& channel, BinaryHostChannel::Bytes call,
                       BinaryHostChannel::ReplyToHost onReply) { sendToHost(channel, std::move(call), std::move(onReply)); }) {}
@@ -63,12 +69,15 @@ void ModuleRuntime::start() {
 
 void ModuleRuntime::runRootView() {
     _theme = std::make_unique<ThemeModel>(nullptr);
+    _theme->setAnimatesChanges(true);
     _navigator = std::make_unique<Navigator>(*_container, _stack);
     _app = std::make_unique<MyApp>(*_container, _stack, *_theme);
     if (_headless) return;
 
     loadKinloFonts(_fontDir);
     _engine = std::make_unique<QQmlApplicationEngine>();
+    // English (United States) is the module's only language, whatever the host's is.
+    _engine->setUiLanguage(QStringLiteral("en-US"));
     provideToEngine(*_engine, _navigator.get());
     provideToEngine(*_engine, _theme.get());
     installKinloImages(*_engine);

@@ -65,7 +65,7 @@ protected:
         ensureApp();
         host = {};
         kinlo_host_callbacks callbacks{callHost, leave, nullptr};
-        kinlo_module_options options{nullptr, 0, nullptr};
+        kinlo_module_options options{nullptr, 0, nullptr, 0};
         ASSERT_EQ(kinlo_module_start(&callbacks, &options), 0);
         window = static_cast<QQuickWindow*>(kinlo_module_window());
         ASSERT_NE(window, nullptr);

@@ -107,5 +107,20 @@ TEST(RootTheme, PrimaryColourFallsBackToTheDefaultOnlyWhenUnreadable) {
     EXPECT_EQ(resolvePrimaryColor(""), Color(kDefaultPrimaryColor));
 }
 
+TEST(RootTheme, AppBarAndButtonStylesFollowThePrimaryColourAndTheSwitches) {
+    const Color primary(0xFF3E66B9);
+    const RootStyles opaque = rootStyles(primary, false, false);
+    EXPECT_EQ(opaque.appBarBackground, primary);
+    EXPECT_EQ(opaque.appBarForeground, Color(0xFFFFFFFF));
+    EXPECT_EQ(opaque.outlinedButtonBorder, primary);
+    EXPECT_EQ(opaque.outlinedButtonBorderWidth, 1);
+    EXPECT_EQ(opaque.filledButtonElevation, 6);
+    EXPECT_EQ(opaque.themeAnimationMs, 200);
+    const RootStyles transparent = rootStyles(primary, true, true);
+    EXPECT_EQ(transparent.appBarBackground.value() >> 24, 0u);
+    EXPECT_EQ(transparent.appBarForeground, primary);
+    EXPECT_EQ(transparent.filledButtonElevation, 0);
+}
+
 }  // namespace
 }  // namespace kinlo

@@ -25,6 +25,17 @@ Route sessionLoading() { return {"buildr-session-loading", "SessionLoadingPage",
 Route sessionDetails() { return {"buildr-session-overview", "SessionDetailsPage", {}}; }
 Route sessionExercises() { return {"workout-session-screen", "SessionExercisesPage", {}}; }
 Route sessions() { return {"minis", "SessionsPage", {}}; }
+Route alertDialog(const AlertDialogContent& content) {
+    return {"alert-dialog",
+            "AlertDialogPage",
+            {{"title", content.title},
+             {"content", content.content},
+             {"confirmText", content.confirmText},
+             {"cancelText", content.cancelText},
+             {"colorActions", content.colorActions},
+             {"colorTexts", content.colorTexts}},
+            Route::Kind::dialog};
+}
 }  // namespace routes
 
 std::optional<Route> routeNamed(const std::string& name, RouteArguments arguments) {
@@ -33,6 +44,7 @@ std::optional<Route> routeNamed(const std::string& name, RouteArguments argument
         routes::assessments(),   routes::assessment(0),     routes::assessmentSeries(0), routes::prescriptions(),
         routes::prescription(0, 0), routes::relief(0),      routes::reliefFlow(0),    routes::sessionBuilder(),
         routes::sessionLoading(), routes::sessionDetails(), routes::sessionExercises(), routes::sessions(),
+        routes::alertDialog({}),
     };
     for (const Route& route : table) {
         if (route.name != name) continue;

@@ -26,6 +26,19 @@ struct Route {
     friend bool operator==(const Route&, const Route&) = default;
 };
 
+// The texts and colours of a leave-confirmation dialog; colours as "#RRGGBB" texts, empty for the
+// theme's.
+struct AlertDialogContent {
+    std::string title;
+    std::string content;
+    std::string confirmText;
+    std::string cancelText;
+    std::string colorActions;
+    std::string colorTexts;
+
+    friend bool operator==(const AlertDialogContent&, const AlertDialogContent&) = default;
+};
+
 // Each page's `route`: its fixed route name and the values it is built with.
 namespace routes {
 Route directory();
@@ -44,6 +57,8 @@ Route sessionLoading();
 Route sessionDetails();
 Route sessionExercises();
 Route sessions();
+// Dialogs: `show` completes with what they close with.
+Route alertDialog(const AlertDialogContent& content);
 }  // namespace routes
 
 // The route of that name in the table above, with `arguments`; nullopt for an unknown name.

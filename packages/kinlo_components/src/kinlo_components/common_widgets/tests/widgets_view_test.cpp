@@ -1,6 +1,8 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QQuickItem>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -88,6 +90,33 @@ TEST(ThemeModel, HostThemeRestylesColoursAndRoles) {
     // No size from the host: the role's standard size.
     EXPECT_EQ(theme.bodySmall().pixelSize(), 12);
     EXPECT_EQ(theme.bodySmall().weight(), QFont::Medium);
+    EXPECT_EQ(theme.appBarBackgroundColor().alpha(), 0);
+    EXPECT_EQ(theme.appBarForegroundColor(), QColor(0, 255, 0));
+    EXPECT_EQ(theme.appBarTitleFont().family(), "Custom");
+    EXPECT_EQ(theme.outlinedButtonBorderColor(), QColor(0, 255, 0));
+}
+
+// The module's theme moves to new colours linearly over 200 ms; fonts change at once.
+TEST(ThemeModel, AnimatedChangeMovesColoursLinearlyOver200Ms) {
+    ViewHarness::ensureApp();
+    ThemeModel theme(nullptr);
+    theme.setAnimatesChanges(true);
+    const QColor before = theme.primaryColor();
+    const auto styles = nlohmann::ordered_json::parse(R"({"title_large": {"font": "Montserrat", "size": 30}})");
+    QElapsedTimer clock;
+    clock.start();
+    theme.apply(ColorTheme{}, buildTextTheme(&styles), Color(0xFFFF0000));
+    EXPECT_EQ(theme.primaryColor(), before);
+    EXPECT_EQ(theme.titleLarge().pixelSize(), 30);
+    bool sawBetween = false;
+    while (theme.primaryColor() != QColor(255, 0, 0) && clock.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const QColor now = theme.primaryColor();
+        if (now != before && now != QColor(255, 0, 0)) sawBetween = true;
+    }
+    EXPECT_EQ(theme.primaryColor(), QColor(255, 0, 0));
+    EXPECT_TRUE(sawBetween);
+    EXPECT_GE(clock.elapsed(), 190);
 }
 
 struct ShadowCase {
@@ -486,36 +515,76 @@ Item {
     shot("expansion_panel_list_selected");
 }
 
-TEST_F(WidgetsView, DialogCloseButtonEndsWithFalseUnlessACloseActionIsGiven) {
+struct DialogCase {
+    std::string name;
+    QString tapObject;  // tapped by objectName, or
+    QString tapText;    // by visible text
+    RouteResult expected;
+};
+
+class AlertDialogRoute : public WidgetsView, public ::testing::WithParamInterface<DialogCase> {};
+
+// The caller awaits the dialog route; each way of closing it completes the wait with its value.
+TEST_P(AlertDialogRoute, ShowCompletesWithTheValueTheDialogClosesWith) {
+    const DialogCase& c = GetParam();
+    const AlertDialogContent content{"Leave without finishing?", "If you leave now, this session won't be saved.",
+                                     "Stay and Finish", "Leave Anyway", "#4F9BD9", ""};
+    std::vector<RouteResult> results;
+    startDetached(_module.stack().show(routes::alertDialog(content)),
+                  [&](Outcome<RouteResult> outcome) { results.push_back(std::get<0>(outcome.value)); });
+    ASSERT_EQ(depth(), 2u);
+    // What the root view does for a dialog route: the page with the route's arguments.
+    QString properties;
+    const QVariantMap arguments = Navigator::routeProperties(*_module.stack().top());
+    for (auto it = arguments.begin(); it != arguments.end(); ++it)
+        properties += QStringLiteral("%1: \"%2\"\n").arg(it.key(), it.value().toString());
+    ASSERT_TRUE(ui().loadComponent("AlertDialogPage", properties)) << ui().errors().toStdString();
+    ASSERT_NE(ui().findByText("Leave without finishing?"), nullptr);
+    ASSERT_NE(ui().findByText("Stay and Finish"), nullptr);
+    shot("alert_dialog");
+
+    ASSERT_TRUE(c.tapObject.isEmpty() ? ui().tapText(c.tapText) : ui().tapObject(c.tapObject));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], c.expected);
+    EXPECT_EQ(depth(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AlertDialogRoute,
+                         ::testing::Values(DialogCase{"Confirm", "", "Stay and Finish", true},
+                                           DialogCase{"Cancel", "", "Leave Anyway", false},
+                                           DialogCase{"CloseButton", "kinloDialogCloseButton", "", false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(WidgetsView, DialogCloseActionRunsInsteadOfClosingAndATapOutsideDoesNothing) {
+    setCanGoBack(true);
     load(R"(import QtQuick
 import Kinlo
-Item {
-  property var results: []
-  property int closeActions: 0
-  KinloDialog { objectName: "plain"; onClosed: result => results.push(result)
-    AlertDialogView { title: "Leave without finishing?"; content: "If you leave now, this session won't be saved."
-      confirmText: "Stay and Finish"; cancelText: "Leave Anyway"; colorActions: Theme.session } }
-  KinloDialog { objectName: "handled"; closeAction: () => closeActions++
-    KinloText { text: "Handled dialog" } }
-})");
-    QObject* plain = ui().findByObjectName("plain");
-    QMetaObject::invokeMethod(plain, "open");
-    ASSERT_TRUE(ui().waitFor([&] { return ui().findByText("Leave Anyway") != nullptr; }));
-    shot("kinlo_dialog_alert");
-    ASSERT_TRUE(ui().tap(ui().findByObjectName("kinloDialogCloseButton")));
-    ASSERT_TRUE(ui().waitFor([&] { return !plain->property("isOpen").toBool(); }));
-    EXPECT_EQ(ui().root()->property("results").toList(), QVariantList{false});
-
-    QObject* handled = ui().findByObjectName("handled");
-    QMetaObject::invokeMethod(handled, "open");
-    ASSERT_TRUE(ui().waitFor([&] { return ui().findByText("Handled dialog") != nullptr; }));
-    QQuickItem* closeButton = nullptr;
-    for (QQuickItem* button : ui().findAllByObjectName("kinloDialogCloseButton")) {
-        if (button->isVisible() && button->window()) closeButton = button;
-    }
-    ASSERT_TRUE(ui().tap(closeButton));
+KinloDialog { property int closeActions: 0; closeAction: () => closeActions++
+  KinloText { text: "Handled dialog" } }
+)");
+    ASSERT_TRUE(ui().tapObject("kinloDialogCloseButton"));
     EXPECT_EQ(ui().root()->property("closeActions").toInt(), 1);
-    EXPECT_TRUE(handled->property("isOpen").toBool());
+    ASSERT_TRUE(ui().tap(ui().findByObjectName("kinloDialogBarrier"), QPointF(10, 10)));
+    EXPECT_EQ(depth(), 2u);
+    EXPECT_EQ(_module.leaves(), 0);
+}
+
+TEST_F(WidgetsView, BottomSheetClosesWithoutAValueOnATapOutside) {
+    std::vector<RouteResult> results;
+    startDetached(_module.stack().show(routes::alertDialog({})),
+                  [&](Outcome<RouteResult> outcome) { results.push_back(std::get<0>(outcome.value)); });
+    load(R"(import QtQuick
+import Kinlo
+KinloBottomSheet { KinloText { text: "Sheet text" } }
+)");
+    QQuickItem* panel = ui().findByObjectName("kinloBottomSheetPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(ui().tapText("Sheet text"));
+    EXPECT_TRUE(results.empty()) << "a tap on the sheet keeps it open";
+    shot("bottom_sheet");
+    ASSERT_TRUE(ui().tap(ui().findByObjectName("kinloBottomSheetBarrier"), QPointF(20, 20)));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].is_null());
 }
 
 TEST_F(WidgetsView, CheckboxTileReportsTheToggledValue) {

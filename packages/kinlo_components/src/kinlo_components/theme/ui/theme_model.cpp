@@ -8,6 +8,7 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QtMath>
+#include <tuple>
 
 namespace kinlo {
 
@@ -47,8 +48,63 @@ ThemeModel* ThemeModel::create(QQmlEngine* qmlEngine, QJSEngine*) {
     return new ThemeModel(qmlEngine);
 }
 
+ThemeModel::Colors ThemeModel::colors() const {
+    return {_kinloBeige, _kinloNavy,  _kinloBlack,   _prescriptions, _prescriptionsLight,
+            _assessments, _assessmentsLight, _session, _sessionLight,  _iconsColor,
+            _buttonBackgroundColor, _sliderInputColor, _sliderInputBackgroundColor, _sliderInputIconColor,
+            _primaryColor};
+}
+
+void ThemeModel::setColors(const Colors& c) {
+    std::tie(_kinloBeige, _kinloNavy, _kinloBlack, _prescriptions, _prescriptionsLight, _assessments,
+             _assessmentsLight, _session, _sessionLight, _iconsColor, _buttonBackgroundColor, _sliderInputColor,
+             _sliderInputBackgroundColor, _sliderInputIconColor, _primaryColor) =
+        std::tie(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14]);
+}
+
+namespace {
+
+// A colour part way from `a` to `b`; an unset colour on either side switches at the end.
+QColor mix(const QColor& a, const QColor& b, qreal t) {
+    if (!a.isValid() || !b.isValid()) return t < 1 ? a : b;
+    const auto lerp = [t](float x, float y) { return x + (y - x) * static_cast<float>(t); };
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+                            lerp(a.alphaF(), b.alphaF()));
+}
+
+}  // namespace
+
+void ThemeModel::animateColors(const Colors& from, const Colors& to) {
+    if (_colorAnimation == nullptr) {
+        _colorAnimation = new QVariantAnimation(this);
+        _colorAnimation->setStartValue(0.0);
+        _colorAnimation->setEndValue(1.0);
+        _colorAnimation->setEasingCurve(QEasingCurve::Linear);
+    }
+    _colorAnimation->stop();
+    _colorAnimation->disconnect(this);
+    _colorAnimation->setDuration(_styles.themeAnimationMs);
+    connect(_colorAnimation, &QVariantAnimation::valueChanged, this, [this, from, to](const QVariant& value) {
+        const qreal t = value.toReal();
+        Colors now;
+        for (std::size_t i = 0; i < now.size(); ++i) now[i] = mix(from[i], to[i], t);
+        setColors(now);
+        emit themeChanged();
+    });
+    setColors(from);
+    _colorAnimation->start();
+}
+
+QFont ThemeModel::appBarTitleFont() const {
+    QFont font = labelMedium();
+    font.setFamily(_appBarFontFamily);
+    return font;
+}
+
 void ThemeModel::apply(const ColorTheme& colors, const TextTheme& text, Color primaryColor,
                        bool isAppBarTransparent, const QString& appBarFontFamily) {
+    // A colour part way through a change moves on from where it is.
+    const Colors from = this->colors();
     _kinloBeige = toQColor(colors.kinloBeige.color());
     _kinloNavy = toQColor(colors.kinloNavy.color());
     _kinloBlack = toQColor(colors.kinloBlack.color());
@@ -70,12 +126,16 @@ void ThemeModel::apply(const ColorTheme& colors, const TextTheme& text, Color pr
     for (std::size_t i = 0; i < kTextRoles.size(); ++i) {
         _fonts[i] = toQFont(text.*kTextRoles[i].member, kStandardRoleSizes[i]);
     }
+    _styles = rootStyles(primaryColor, isAppBarTransparent, _hideDropShadow);
+    const Colors to = this->colors();
+    if (_animatesChanges && from != to) animateColors(from, to);
     emit themeChanged();
 }
 
 void ThemeModel::setHideDropShadow(bool hide) {
     if (_hideDropShadow == hide) return;
     _hideDropShadow = hide;
+    _styles.filledButtonElevation = hide ? 0 : 6;
     emit themeChanged();
 }
 
