@@ -1,9 +1,11 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -682,6 +684,23 @@ Item {
     QAccessibleInterface* named = QAccessible::queryAccessibleInterface(ui().findByObjectName("named"));
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->text(QAccessible::Name), "Video position");
+}
+
+// Arrow keys move the handle by its step and report when the key is let go, like a drag.
+TEST_F(WidgetsView, SliderArrowKeysReportLikeADrag) {
+    load(R"(import QtQuick
+import Kinlo
+Item {
+  property var completed: []
+  CustomSlider { objectName: "slider"; y: 40; width: 340; values: [2]; min: 1; max: 5; stepSize: 1
+    onDragCompleted: (handler, lower) => completed.push(lower) }
+})");
+    QQuickItem* slider = ui().findByObjectName("slider");
+    slider->forceActiveFocus();
+    QTest::keyClick(&ui().view(), Qt::Key_Right);
+    QTest::keyClick(&ui().view(), Qt::Key_Right);
+    QTest::keyClick(&ui().view(), Qt::Key_Left);
+    EXPECT_EQ(ui().root()->property("completed").toList(), (QVariantList{3.0, 4.0, 3.0}));
 }
 
 // Every view that draws a shadow, one of them a RoundedButton that keeps its own shadow setting.

@@ -18,7 +18,7 @@ T.Slider {
     readonly property alias minimumValue: root.from
     readonly property alias maximumValue: root.to
 
-    // The active part of the track ends under the handle's centre plus its own corner.
+    // How far the handle's centre travels from `min` to `max`.
     readonly property real _trackLength: Math.max(0, availableWidth - handleSize)
 
     from: min
