@@ -67,7 +67,9 @@ std::optional<int> HostApp::start() {
 
     // The command line wins over the script's own time-scale line.
     const std::optional<double> timeScale = _options.timeScale ? _options.timeScale : scriptTimeScale(_script);
-    if (const std::string problem = _module->start(_options.cacheDir, timeScale); !problem.empty()) {
+    std::optional<std::string> fontDir = _options.fontDir;
+    if (!fontDir && !qEnvironmentVariableIsEmpty("KINLO_FONT_DIR")) fontDir = qEnvironmentVariable("KINLO_FONT_DIR").toStdString();
+    if (const std::string problem = _module->start(_options.cacheDir, timeScale, fontDir); !problem.empty()) {
         std::cerr << "kinlo-host: " << problem << std::endl;
         return 1;
     }

@@ -7,7 +7,7 @@ namespace kinlo::host {
 const char* const kUsage =
     "usage: kinlo-host [--config FILE | --backend URL] [--script FILE] [--headless]\n"
     "                  [--screenshot-first PATH] [--exit-after-first-frame] [--first-frame-of SELECTOR]\n"
-    "                  [--cache-dir DIR] [--time-scale FACTOR]\n"
+    "                  [--cache-dir DIR] [--time-scale FACTOR] [--font-dir DIR]\n"
     "  --config FILE             send this configuration JSON with getResult (else the demo one)\n"
     "  --backend URL             apiBaseUrl of the demo configuration (default http://127.0.0.1:8080)\n"
     "  --script FILE             run the commands of FILE, one a line (see README.md)\n"
@@ -16,7 +16,9 @@ const char* const kUsage =
     "  --exit-after-first-frame  print \"first-frame-ms: T\" (since process start) and exit\n"
     "  --first-frame-of SELECTOR the first frame is the first one showing text:<...> or name:<...>\n"
     "  --cache-dir DIR           where the module keeps its media cache\n"
-    "  --time-scale FACTOR       run the module's clock FACTOR times faster (over a script's time-scale)\n";
+    "  --time-scale FACTOR       run the module's clock FACTOR times faster (over a script's time-scale)\n"
+    "  --font-dir DIR            where the Montserrat font files are (else $KINLO_FONT_DIR, else\n"
+    "                            the folder fonts next to kinlo-host)\n";
 
 namespace {
 
@@ -66,6 +68,8 @@ HostOptions parseHostOptions(std::span<const std::string_view> arguments) {
             } catch (const ScriptError& error) {
                 throw UsageError("--time-scale: " + error.reason());
             }
+        } else if (name == "--font-dir") {
+            options.fontDir = valueOf(arguments, i);
         } else {
             throw UsageError("unknown argument \"" + std::string(name) + "\"");
         }

@@ -61,10 +61,12 @@ ModuleHost::ModuleHost(std::ostream& out, std::ostream& err, QObject* parent)
 
 ModuleHost::~ModuleHost() { stop(); }
 
-std::string ModuleHost::start(const std::optional<std::string>& cacheDir, std::optional<double> timeScale) {
+std::string ModuleHost::start(const std::optional<std::string>& cacheDir, std::optional<double> timeScale,
+                              const std::optional<std::string>& fontDir) {
     if (_started) return "the module is already started";
     const kinlo_host_callbacks callbacks{&callHost, &leaveModule, this};
-    const kinlo_module_options options{cacheDir ? cacheDir->c_str() : nullptr, 0, nullptr, timeScale.value_or(0)};
+    const kinlo_module_options options{cacheDir ? cacheDir->c_str() : nullptr, 0, fontDir ? fontDir->c_str() : nullptr,
+                                       timeScale.value_or(0)};
     const int status = kinlo_module_start(&callbacks, &options);
     if (status == KINLO_MODULE_BAD_OPTION) {
         std::ostringstream reason;

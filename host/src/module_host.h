@@ -29,8 +29,9 @@ public:
     ModuleHost& operator=(const ModuleHost&) = delete;
 
     // An empty string on success, else the reason. `timeScale`: how much faster the module's clock
-    // runs (nullopt: real time).
-    std::string start(const std::optional<std::string>& cacheDir, std::optional<double> timeScale = std::nullopt);
+    // runs (nullopt: real time); `fontDir`: the module's font folder (nullopt: its default).
+    std::string start(const std::optional<std::string>& cacheDir, std::optional<double> timeScale = std::nullopt,
+                      const std::optional<std::string>& fontDir = std::nullopt);
     void stop();
     // The module's window; null when it has none or it is not a Qt Quick window.
     QQuickWindow* window() const;

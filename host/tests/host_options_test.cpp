@@ -44,10 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
                         o.exitAfterFirstFrame = true;
                         o.firstFrameOf = Selector{Selector::Kind::text, "Test your moves"};
                     })},
-        OptionsCase{{"--screenshot-first", "first.png", "--cache-dir", "/tmp/c"},
+        OptionsCase{{"--screenshot-first", "first.png", "--cache-dir", "/tmp/c", "--font-dir", "/tmp/f"},
                     with([](HostOptions& o) {
                         o.screenshotFirst = "first.png";
                         o.cacheDir = "/tmp/c";
+                        o.fontDir = "/tmp/f";
                     })},
         OptionsCase{{"--time-scale", "12.5"}, with([](HostOptions& o) { o.timeScale = 12.5; })},
         OptionsCase{{"--help"}, with([](HostOptions& o) { o.help = true; })}));

@@ -37,7 +37,7 @@ typedef struct kinlo_module_options {
     const char* cache_dir;
     /* Nonzero: run without a window (the runtime and channel only). */
     int headless;
-    /* Where the Montserrat font files are; NULL for the module's own location. */
+    /* Where the Montserrat font files are; NULL for the folder "fonts" next to the executable. */
     const char* font_dir;
     /* How many times faster than real time the module's clock runs (its timers and countdowns), for
      * scripted walks; 0 for real time. Outside 0.001 to 1000 the module does not start. */

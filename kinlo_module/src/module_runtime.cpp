@@ -30,16 +30,17 @@ double timeScaleOf(const kinlo_module_options& options) {
     return options.time_scale == 0 ? 1.0 : options.time_scale;
 }
 
-QString fontDirectory(const char* given) {
-    return given != nullptr ? QString::fromUtf8(given) : QStringLiteral(KINLO_DEFAULT_FONT_DIR);
-}
-
 }  // namespace
+
+QString moduleFontDirectory(const char* given) {
+    if (given != nullptr) return QString::fromUtf8(given);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/fonts");
+}
 
 ModuleRuntime::ModuleRuntime(const kinlo_host_callbacks& callbacks, const kinlo_module_options& options)
     : _callbacks(callbacks),
       _headless(options.headless != 0),
-      _fontDir(fontDirectory(options.font_dir)),
+      _fontDir(moduleFontDirectory(options.font_dir)),
       _scheduler(timeScaleOf(options)),
       _channel(kHostChannelName,
                [this](const std::string& channel, BinaryHostChannel::Bytes call,

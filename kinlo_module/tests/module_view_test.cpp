@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QTest>
 #include <QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
@@ -15,6 +16,7 @@
 #include "kinlo_runtime/channel/method_codec.h"
 #include "kinlo_module.h"
 #include "kinlo_components/navigation/ui/engine_services.h"
+#include "module_runtime.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
@@ -47,6 +49,13 @@ void callHost(const char*, const uint8_t* bytes, size_t length, kinlo_reply_fn r
 }
 void leave(void*) { ++host.leaves; }
 
+// The fonts of the build; a host passes its folder explicitly.
+const QByteArray& fontDir() {
+    static const QByteArray dir = qEnvironmentVariableIsEmpty("KINLO_FONT_DIR") ? QByteArray(KINLO_TEST_FONT_DIR)
+                                                                               : qgetenv("KINLO_FONT_DIR");
+    return dir;
+}
+
 kinlo::MethodEnvelope configure(const std::string& json) {
     const auto call = kinlo::encodeMethodCall({"getResult", kinlo::EncodableValue(json)});
     kinlo::MethodEnvelope envelope;
@@ -65,7 +74,7 @@ protected:
         ensureApp();
         host = {};
         kinlo_host_callbacks callbacks{callHost, leave, nullptr};
-        kinlo_module_options options{nullptr, 0, nullptr, 0};
+        kinlo_module_options options{nullptr, 0, fontDir().constData(), 0};
         ASSERT_EQ(kinlo_module_start(&callbacks, &options), 0);
         window = static_cast<QQuickWindow*>(kinlo_module_window());
         ASSERT_NE(window, nullptr);
@@ -116,6 +125,16 @@ protected:
 
     QQuickWindow* window = nullptr;
 };
+
+TEST(ModuleFonts, TheGivenFolderOrOneNextToTheExecutableNeverTheSourceTree) {
+    ensureApp();
+    EXPECT_EQ(kinlo::moduleFontDirectory("/opt/host/fonts"), "/opt/host/fonts");
+    EXPECT_EQ(kinlo::moduleFontDirectory(nullptr), QCoreApplication::applicationDirPath() + "/fonts");
+}
+
+TEST_F(Module, LoadsTheFontsOfTheGivenFolder) {
+    EXPECT_TRUE(QFontDatabase::families().contains("Montserrat")) << fontDir().constData();
+}
 
 TEST_F(Module, ShowsTheDirectoryBeforeAnyConfiguration) {
     EXPECT_TRUE(waitForPage("directory"));

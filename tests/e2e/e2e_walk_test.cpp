@@ -93,7 +93,7 @@ protected:
     // Runs kinlo-host on `walk` (a file of walks/ or a path) with the demo configuration for `backendUrl`.
     HostRun runHost(const fs::path& walk, const std::string& backendUrl, const std::vector<std::string>& extra = {}) {
         std::vector<std::string> argv{KINLO_HOST_EXE, "--backend", backendUrl, "--script", walk.string(), "--cache-dir",
-                                      (_dir / "cache").string()};
+                                      (_dir / "cache").string(), "--font-dir", KINLO_E2E_FONT_DIR};
         argv.insert(argv.end(), extra.begin(), extra.end());
         ChildProcess host(ChildProcess::Launch{
             .argv = argv,

@@ -1,5 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QAccessible>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QCoreApplication>
@@ -745,6 +746,35 @@ TEST_F(WidgetsView, HiddenDropShadowsRemoveEveryShadowButARoundedButtonsOwn) {
 }
 
 // A screenshot of each view in its usual states, for people to look at; each must load.
+// The placeholder's sheen: the shapes in the base colour, nothing around them, and the band sweeping
+// over them (the shader is part of the build; a missing one would leave the shapes undrawn).
+TEST_F(WidgetsView, ShimmerDrawsItsShapesAndSweepsTheBandAcrossThem) {
+    load(R"(import QtQuick
+import Kinlo
+Rectangle { color: "white"
+  Shimmer { x: 20; y: 20; width: 300; height: 40; period: 600
+    Rectangle { width: 300; height: 40; radius: 10; color: "white" } } })");
+    int lightest = 0;
+    int darkest = 255;
+    bool outsideStaysWhite = true;
+    ui().waitFor(
+        [&] {
+            const QImage frame = ui().view().grabWindow();
+            const QColor inside = frame.pixelColor(170, 40);
+            EXPECT_EQ(inside.red(), inside.blue()) << "a grey";
+            lightest = std::max(lightest, inside.red());
+            darkest = std::min(darkest, inside.red());
+            outsideStaysWhite = outsideStaysWhite && frame.pixelColor(170, 80) == QColor(Qt::white) &&
+                                frame.pixelColor(21, 21) == QColor(Qt::white);
+            return darkest <= 0xE2 && lightest >= 0xF2;
+        },
+        std::chrono::milliseconds(3000));
+    EXPECT_LE(darkest, 0xE2) << "the base colour shows between passes";
+    EXPECT_GE(lightest, 0xF2) << "the highlight passes over the shape";
+    EXPECT_LE(lightest, 0xF5);
+    EXPECT_TRUE(outsideStaysWhite) << "only the shapes are drawn, their rounded corners cut";
+}
+
 struct GalleryCase {
     std::string name;
     const char* qml;

@@ -182,6 +182,12 @@ QString ThemeModel::shadowImage(const QColor& color, qreal blur, qreal cornerRad
 
 int ThemeModel::shadowMargin(qreal blur) const { return kinlo::shadowMargin(blur); }
 
+QString ThemeModel::textShadowImage(const QColor& color, qreal blur, const QString& text, const QFont& font,
+                                    qreal width, qreal height, int alignment, bool wrap) const {
+    return textShadowUrl(color, blur, text, font, QSizeF(width, height),
+                         alignment | (wrap ? Qt::TextWordWrap : 0));
+}
+
 QString ThemeModel::tintedAsset(const QString& name, const QColor& color) const { return tintedAssetUrl(name, color); }
 
 QString ThemeModel::roundedAsset(const QString& name, qreal cornerRadius) const {

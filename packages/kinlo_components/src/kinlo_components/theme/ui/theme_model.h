@@ -108,6 +108,8 @@ public:
     // Effect-free stand-ins for shadows, tints and rounded pictures (see kinlo_images.h).
     Q_INVOKABLE QString shadowImage(const QColor& color, qreal blur, qreal cornerRadius) const;
     Q_INVOKABLE int shadowMargin(qreal blur) const;
+    Q_INVOKABLE QString textShadowImage(const QColor& color, qreal blur, const QString& text, const QFont& font,
+                                        qreal width, qreal height, int alignment, bool wrap) const;
     Q_INVOKABLE QString tintedAsset(const QString& name, const QColor& color) const;
     Q_INVOKABLE QString roundedAsset(const QString& name, qreal cornerRadius) const;
 
