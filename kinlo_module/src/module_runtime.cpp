@@ -1,5 +1,6 @@
 #include "module_runtime.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlApplicationEngine>
@@ -58,6 +59,9 @@ ModuleRuntime::~ModuleRuntime() {
     _app.reset();
     _navigator.reset();
     _container.reset();
+    // Players disposed by the views are deleted in a later turn that may never come once the host
+    // stops the module: delete them now, so no media pipeline outlives the module.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void ModuleRuntime::start() {

@@ -1,3 +1,4 @@
+#include <QCoreApplication>
 #include "media_server.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,10 @@ struct Seen {
 class VideoTest : public ::testing::Test {
 protected:
     VideoTest() { guiApplication(); }
+    // Disposed players are deleted in a later turn: delete them before the next test (and before
+    // the process exits), so no media pipeline outlives its test. One left running at exit races
+    // the process's teardown (an abort in libgomp's OpenACC registration was seen).
+    ~VideoTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     std::shared_ptr<QtVideoController> controllerOn(VideoSource source) {
         auto controller = std::make_shared<QtVideoController>(std::move(source), VideoPlayerOptions{});
