@@ -133,5 +133,22 @@ TEST(Task, CallbackDroppedWithoutAnswerEndsTheAwaiterWithAnError) {
     EXPECT_EQ(outcomes, (std::vector<std::string>{"abandoned", "abandoned"}));
 }
 
+
+Task<int> one() { co_return 1; }
+
+// Awaiting a task that finishes at once must not nest a frame per await: in a Debug+ASan build a
+// loop like this one overflowed the stack.
+Task<long> sumOfManySynchronousAwaits(int count) {
+    long sum = 0;
+    for (int i = 0; i < count; ++i) sum += co_await one();
+    co_return sum;
+}
+
+TEST(Task, LongLoopOfSynchronousAwaitsRunsInConstantStack) {
+    long sum = 0;
+    startDetached(sumOfManySynchronousAwaits(200'000), [&](Outcome<long> o) { sum = std::get<0>(o.value); });
+    EXPECT_EQ(sum, 200'000);
+}
+
 }  // namespace
 }  // namespace kinlo
