@@ -44,6 +44,16 @@ TEST_F(QtSchedulerTest, CancelledTimerNeverRuns) {
     EXPECT_FALSE(cancelledRan);
 }
 
+TEST_F(QtSchedulerTest, DroppedTimerHandleNeverFires) {
+    bool droppedRan = false;
+    bool keptRan = false;
+    { Timer dropped = _scheduler.startTimer(Milliseconds(1), [&] { droppedRan = true; }); }
+    Timer kept = _scheduler.startTimer(Milliseconds(20), [&] { keptRan = true; });
+    runEventLoopUntil([&] { return keptRan; });
+    EXPECT_FALSE(droppedRan);
+    EXPECT_FALSE(kept.pending());
+}
+
 TEST(QtSchedulerLifetimeTest, QueuedWorkIsDroppedWithTheScheduler) {
     testApplication();
     bool ran = false;
