@@ -121,8 +121,7 @@ void NodeBase::changed() { _container.markChanged(*this); }
 
 void NodeBase::pushDepth(int depth) {
     // An acyclic graph of n units is at most n deep: more means a unit depends on itself.
-    if (depth > static_cast<int>(_container._nodes.size()))
-        throw StateError(std::string("unit '") + name() + "' depends on itself");
+    if (depth > static_cast<int>(_container._nodes.size())) refuseSelfDependency();
     _depth = depth;
     if (queued) _container.requeue(*this);
     for (Listener* l : _listeners) {
@@ -130,6 +129,14 @@ void NodeBase::pushDepth(int depth) {
         NodeBase& dependent = *static_cast<WatchEdge*>(l)->dependent;
         if (dependent._depth <= depth) dependent.pushDepth(depth + 1);
     }
+}
+
+void NodeBase::refuseSelfDependency() const {
+    throw StateError(std::string("unit '") + name() + "' depends on itself");
+}
+
+void NodeBase::refuseStaleRef() {
+    throw StateError("a build used its Ref after the unit was rebuilt or disposed");
 }
 
 void NodeBase::refuseLateWatch(const NodeBase& source) const {
@@ -155,23 +162,6 @@ void NodeBase::dispose() {
 
 CallbackListener::~CallbackListener() {
     if (pending) container->dropCallback(*this);
-}
-
-void CallbackListener::sourceChanged() noexcept {
-    if (!pending) container->enqueueCallback(*this);
-}
-
-void CallbackListener::deliver() {
-    // A callback may drop its own listener: the deleter then leaves the deletion to us.
-    struct Finish {
-        CallbackListener* self;
-        ~Finish() {
-            self->running = false;
-            if (self->dropped) delete self;
-        }
-    } finish{this};
-    running = true;
-    call();
 }
 
 }  // namespace detail
@@ -222,32 +212,9 @@ void Container::markChanged(NodeBase& node) {
     if (_activeBuilds == 0) flush();
 }
 
-void Container::enqueueRebuild(NodeBase& node) {
-    if (node.queued || node.disposed()) return;
-    node.queued = true;
-    ++_dirtyCount;
-    requeue(node);
-}
-
-void Container::requeue(NodeBase& node) {
-    const auto depth = static_cast<std::size_t>(node.depth());
-    node.queuedDepth = node.depth();
-    if (_dirtyByDepth.size() <= depth) _dirtyByDepth.resize(depth + 1);
-    _dirtyByDepth[depth].push_back(&node);
-}
-
-void Container::enqueueCallback(detail::CallbackListener& listener) {
-    listener.pending = true;
-    _callbacks.push_back(&listener);
-}
-
 void Container::dropCallback(detail::CallbackListener& listener) {
     for (auto* list : {&_callbacks, &_delivering})
         std::replace(list->begin(), list->end(), &listener, static_cast<detail::CallbackListener*>(nullptr));
-}
-
-void Container::buildEnded() {
-    if (--_activeBuilds == 0 && !_flushing && (_dirtyCount > 0 || !_callbacks.empty())) flush();
 }
 
 void Container::flush() {
@@ -269,9 +236,10 @@ void Container::rebuildDirty() {
     while (_dirtyCount > 0) {
         while (depth < _dirtyByDepth.size() && _dirtyByDepth[depth].empty()) ++depth;
         if (depth == _dirtyByDepth.size()) break;
-        auto nodes = std::move(_dirtyByDepth[depth]);
-        _dirtyByDepth[depth].clear();
-        for (NodeBase* n : nodes) {
+        // Swapped with a kept buffer, not moved out: both keep their capacity from pass to pass.
+        _pass.clear();
+        _pass.swap(_dirtyByDepth[depth]);
+        for (NodeBase* n : _pass) {
             // Skipped: rebuilt or disposed earlier in this pass, or queued again at a lower rank.
             if (!n->queued || n->queuedDepth != static_cast<int>(depth)) continue;
             n->queued = false;
@@ -287,6 +255,7 @@ void Container::rebuildDirty() {
         // A rebuild may have queued nodes of lower rank (a unit invalidated from a build).
         depth = 0;
     }
+    _pass.clear();
 }
 
 void Container::deliverCallbacks() {

@@ -194,8 +194,11 @@ public:
         if (source._depth >= _depth) pushDepth(source._depth + 1);
     }
     int depth() const { return _depth; }
-    // Throws the refusal of a watch that came after the build's first suspension.
+    // Out of line, off the hot path: a watch after the build's first suspension, a unit that
+    // reads itself while it builds, a Ref used after its build.
     [[noreturn]] void refuseLateWatch(const NodeBase& source) const;
+    [[noreturn]] void refuseSelfDependency() const;
+    [[noreturn]] static void refuseStaleRef();
 
     Container& container() { return _container; }
     NodeLife* life() const { return _life; }
@@ -245,8 +248,10 @@ public:
     using NodeBase::NodeBase;
     const V& value() {
         ensureBuilt();
-        if (_buildError) std::rethrow_exception(_buildError);
-        if (!_value) throw StateError(std::string("unit '") + name() + "' depends on itself");
+        if (_buildError) [[unlikely]]
+            std::rethrow_exception(_buildError);
+        if (!_value) [[unlikely]]
+            refuseSelfDependency();
         return *_value;
     }
     const V* peek() const { return _value ? &*_value : nullptr; }
@@ -409,7 +414,9 @@ private:
     void rebuildDirty();
     void deliverCallbacks();
     void buildStarted() { ++_activeBuilds; }
-    void buildEnded();
+    void buildEnded() {
+        if (--_activeBuilds == 0 && !_flushing && (_dirtyCount > 0 || !_callbacks.empty())) flush();
+    }
 
     Scheduler& _scheduler;
     std::unordered_map<detail::UnitId, std::shared_ptr<detail::NodeBase>, detail::UnitIdHash> _nodes;
@@ -417,6 +424,8 @@ private:
     // the entry it leaves behind is skipped (its queuedDepth no longer matches).
     std::vector<std::vector<detail::NodeBase*>> _dirtyByDepth;
     std::size_t _dirtyCount = 0;
+    // The bucket being rebuilt.
+    std::vector<detail::NodeBase*> _pass;
     std::vector<detail::CallbackListener*> _callbacks;
     std::vector<detail::CallbackListener*> _delivering;
     std::vector<std::shared_ptr<detail::NodeBase>> _graveyard;
@@ -521,8 +530,13 @@ private:
         _life->retain();
     }
 
+    // A watch this build has not taken at this position before.
+    template <class V>
+    [[gnu::noinline]] V watchFirstTime(const UnitHandle<V>& unit) const;
+
     detail::NodeBase& self() const {
-        if (!alive()) throw StateError("a build used its Ref after the unit was rebuilt or disposed");
+        if (!alive()) [[unlikely]]
+            detail::NodeBase::refuseStaleRef();
         return *_life->node;
     }
     // The node that is about to take a new edge on `source`.
@@ -575,9 +589,21 @@ class CallbackListener : public Listener {
 public:
     explicit CallbackListener(Container& container) : Listener(Kind::callback), container(&container) {}
     ~CallbackListener() override;
-    void sourceChanged() noexcept override;
+    void sourceChanged() noexcept override {
+        if (!pending) container->enqueueCallback(*this);
+    }
     // Runs the callback; afterwards deletes this listener if it was dropped meanwhile.
-    void deliver();
+    void deliver() {
+        struct Finish {
+            CallbackListener* self;
+            ~Finish() {
+                self->running = false;
+                if (self->dropped) delete self;
+            }
+        } finish{this};
+        running = true;
+        call();
+    }
     Container* container;
     bool pending = false;
     bool running = false;
@@ -606,15 +632,40 @@ std::unique_ptr<CallbackListener, ListenerDeleter> makeCallbackListener(Containe
 
 }  // namespace detail
 
+// The hot path of a propagation, inline.
+inline void Container::enqueueRebuild(detail::NodeBase& node) {
+    if (node.queued || node.disposed()) return;
+    node.queued = true;
+    ++_dirtyCount;
+    requeue(node);
+}
+
+inline void Container::requeue(detail::NodeBase& node) {
+    const auto depth = static_cast<std::size_t>(node.depth());
+    node.queuedDepth = node.depth();
+    if (_dirtyByDepth.size() <= depth) _dirtyByDepth.resize(depth + 1);
+    _dirtyByDepth[depth].push_back(&node);
+}
+
+inline void Container::enqueueCallback(detail::CallbackListener& listener) {
+    listener.pending = true;
+    _callbacks.push_back(&listener);
+}
+
 template <class V>
 V Ref::watch(const UnitHandle<V>& unit) const {
     detail::NodeBase& me = self();
-    // Fast path: a rebuild usually watches what the last build watched, in the same order.
-    if (detail::Listener* edge = me.takeNextPreviousEdge(unit.id, detail::Listener::Kind::watch)) {
+    // Fast path, inline: a rebuild usually watches what the last build watched, in order.
+    if (detail::Listener* edge = me.takeNextPreviousEdge(unit.id, detail::Listener::Kind::watch)) [[likely]] {
         auto& source = static_cast<detail::ValueNode<V>&>(*edge->source);
         me.rankBelow(source);
         return source.value();
     }
+    return watchFirstTime(unit);
+}
+
+template <class V>
+V Ref::watchFirstTime(const UnitHandle<V>& unit) const {
     auto [node, source] = edgeEnds(unit);
     if (!node.reusableEdge(&source, false)) {
         auto edge = detail::ListenerPtr(new detail::WatchEdge(node, nullptr));
