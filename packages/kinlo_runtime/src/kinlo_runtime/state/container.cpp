@@ -89,10 +89,15 @@ void NodeBase::beginBuild() {
 
 void NodeBase::endBuild() {
     _building = false;
+    if (_edgeCursor < _edges.size()) [[unlikely]]
+        dropUntakenEdges();
+    _container.buildEnded();
+}
+
+void NodeBase::dropUntakenEdges() {
     // Edges the new build did not take again are dropped now; their sources may be discarded
     // at the end of the turn if nothing else watches them.
-    if (_edgeCursor < _edges.size()) _edges.erase(_edges.begin() + std::ptrdiff_t(_edgeCursor), _edges.end());
-    _container.buildEnded();
+    _edges.erase(_edges.begin() + std::ptrdiff_t(_edgeCursor), _edges.end());
 }
 
 void NodeBase::addEdge(ListenerPtr edge) {

@@ -225,6 +225,7 @@ private:
     void runDisposeCallbacksSlow();
     void beginBuild();
     void endBuild();
+    void dropUntakenEdges();
 
     UnitId _id;
     NodeLife* _life;
