@@ -30,6 +30,21 @@ function(kinlo_test name)
   kinlo_warnings(${name})
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${ARG_LABELS}")
+  foreach(label IN LISTS ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY KINLO_TEST_LABELS ${label})
+    set_property(GLOBAL APPEND PROPERTY KINLO_TESTS_LABELLED_${label} ${name})
+  endforeach()
+endfunction()
+
+# After every kinlo_test: one target per label that builds that label's test executables
+# (all_core_tests, all_adapter_tests, ...), so a build can take part of the suite without the rest.
+function(kinlo_label_targets)
+  get_property(labels GLOBAL PROPERTY KINLO_TEST_LABELS)
+  list(REMOVE_DUPLICATES labels)
+  foreach(label IN LISTS labels)
+    get_property(targets GLOBAL PROPERTY KINLO_TESTS_LABELLED_${label})
+    add_custom_target(all_${label}_tests DEPENDS ${targets})
+  endforeach()
 endfunction()
 
 # Core sources of a folder: every .cpp below it except under ui/ (Qt) and tests/. Qt lives only in

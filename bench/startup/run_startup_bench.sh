@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up to the first drawn frame: kinlo-host showing DirectoryPage against a bare Qt Quick window
-# with one text, both whole processes under Xvfb, run alternately. Prints both medians, their ratio
-# and the peak memory overhead.
+# with one text, both whole processes under Xvfb, run alternately. Prints the medians of the time to
+# the first frame and of the CPU used up to it, their ratios and the peak memory overhead. On a busy
+# machine the CPU ratio is the one to trust: wall time grows with everyone else's load.
 #   bench/startup/run_startup_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -31,7 +32,7 @@ trap 'rm -rf "$cache"' EXIT
 
 run_bare() { "$launcher" "$bare"; }
 run_host() {
-  "$launcher" "$host" --config "$here/directory_config.json" --cache-dir "$cache/media" \
+  "$launcher" "$host" --config "$here/directory_config.json" --cache-dir "$cache/media" --font-dir "$KINLO_FONT_DIR" \
     --exit-after-first-frame --first-frame-of "$first_frame_of"
 }
 
@@ -50,7 +51,7 @@ for ((i = 0; i < runs; i++)); do
   fi
 done
 
-# median FIELD RESULT...: the median of field FIELD (first_frame_ms or max_rss_kb) over the results.
+# median FIELD RESULT...: the median of field FIELD (first_frame_ms, cpu_ms, max_rss_kb) over the results.
 median() {
   local field="$1"
   shift
@@ -60,13 +61,16 @@ median() {
 
 bare_ms="$(median first_frame_ms "${bare_results[@]}")"
 host_ms="$(median first_frame_ms "${host_results[@]}")"
+bare_cpu="$(median cpu_ms "${bare_results[@]}")"
+host_cpu="$(median cpu_ms "${host_results[@]}")"
 bare_kb="$(median max_rss_kb "${bare_results[@]}")"
 host_kb="$(median max_rss_kb "${host_results[@]}")"
 
-awk -v runs="$runs" -v bms="$bare_ms" -v hms="$host_ms" -v bkb="$bare_kb" -v hkb="$host_kb" 'BEGIN {
+awk -v runs="$runs" -v bms="$bare_ms" -v hms="$host_ms" -v bkb="$bare_kb" -v hkb="$host_kb" \
+  -v bcpu="$bare_cpu" -v hcpu="$host_cpu" 'BEGIN {
   printf "start-up to first frame, median of %d runs each (alternating):\n", runs
-  printf "  bare Qt Quick window:        %8.1f ms   peak RSS %7.1f MB\n", bms, bkb / 1024
-  printf "  kinlo-host (DirectoryPage):  %8.1f ms   peak RSS %7.1f MB\n", hms, hkb / 1024
-  printf "  ratio kinlo-host / bare:     %8.2f\n", hms / bms
+  printf "  bare Qt Quick window:        %8.1f ms   CPU %7.1f ms   peak RSS %7.1f MB\n", bms, bcpu, bkb / 1024
+  printf "  kinlo-host (DirectoryPage):  %8.1f ms   CPU %7.1f ms   peak RSS %7.1f MB\n", hms, hcpu, hkb / 1024
+  printf "  ratio kinlo-host / bare:     %8.2f          CPU %7.2f\n", hms / bms, hcpu / bcpu
   printf "  memory overhead:             %8.1f MB\n", (hkb - bkb) / 1024
 }'

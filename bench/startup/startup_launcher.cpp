@@ -1,6 +1,8 @@
 // Runs one program once for the start-up benchmark: passes it the launch time, reads the
-// "first-frame-ms: T" line it prints, and reports that time with the child's peak memory:
-//   first_frame_ms=T max_rss_kb=K
+// "first-frame-ms: T" line it prints, and reports that time with the child's peak memory and the
+// CPU it used in all (it exits at its first frame, so that is the CPU up to it; unlike the wall
+// time it does not grow when other processes share the cores):
+//   first_frame_ms=T max_rss_kb=K cpu_ms=C
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -77,6 +79,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double ms = std::strtod(text.c_str() + at + std::strlen("first-frame-ms: "), nullptr);
-    std::printf("first_frame_ms=%.2f max_rss_kb=%ld\n", ms, usage.ru_maxrss);
+    const auto msOf = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    std::printf("first_frame_ms=%.2f max_rss_kb=%ld cpu_ms=%.2f\n", ms, usage.ru_maxrss,
+                msOf(usage.ru_utime) + msOf(usage.ru_stime));
     return 0;
 }

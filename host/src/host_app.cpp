@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "first_frame_watcher.h"
+#include "input.h"
 #include "item_finder.h"
 #include "module_host.h"
 #include "process_clock.h"
@@ -64,7 +65,11 @@ std::optional<int> HostApp::start() {
         configuration = demoConfiguration(_options.backendUrl);
     }
 
-    if (const std::string problem = _module->start(_options.cacheDir); !problem.empty()) {
+    // The command line wins over the script's own time-scale line.
+    const std::optional<double> timeScale = _options.timeScale ? _options.timeScale : scriptTimeScale(_script);
+    std::optional<std::string> fontDir = _options.fontDir;
+    if (!fontDir && !qEnvironmentVariableIsEmpty("KINLO_FONT_DIR")) fontDir = qEnvironmentVariable("KINLO_FONT_DIR").toStdString();
+    if (const std::string problem = _module->start(_options.cacheDir, timeScale, fontDir); !problem.empty()) {
         std::cerr << "kinlo-host: " << problem << std::endl;
         return 1;
     }
@@ -73,7 +78,8 @@ std::optional<int> HostApp::start() {
         std::cerr << "kinlo-host: the module has no Qt Quick window" << std::endl;
         return 1;
     }
-    _window->resize(kWidth, kHeight);
+    const auto size = scriptWindowSize(_script);
+    _window->resize(size ? size->width : kWidth, size ? size->height : kHeight);
     _window->show();
 
     if (_options.exitAfterFirstFrame) {
@@ -94,7 +100,7 @@ std::optional<int> HostApp::start() {
 void HostApp::configurationApplied(const std::optional<std::string>& failure) {
     if (_exiting) return;
     if (failure) {
-        std::cerr << "kinlo-host: the module refused the configuration: " << *failure << std::endl;
+        std::cerr << "kinlo-host: " << *failure << std::endl;
         // A script written for a configuration means nothing without it.
         if (_options.scriptFile) {
             exitWith(1);
@@ -103,6 +109,11 @@ void HostApp::configurationApplied(const std::optional<std::string>& failure) {
     }
     watchFirstPage();
     if (_options.scriptFile) {
+        // A walk starts with the module in front, as on a phone; without a window manager (Xvfb) no
+        // window ever gets the focus that would make Qt say so.
+        if (!setApplicationState(Qt::ApplicationActive)) {
+            std::cerr << "kinlo-host: the application did not become active" << std::endl;
+        }
         const QString folder = QString::fromStdString(failureScreenshotFolder(_script));
         auto* runner = new ScriptRunner(*_window, *_module, _script, folder, this);
         connect(runner, &ScriptRunner::exitRequested, this, &HostApp::exitWith);

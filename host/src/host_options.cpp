@@ -7,15 +7,18 @@ namespace kinlo::host {
 const char* const kUsage =
     "usage: kinlo-host [--config FILE | --backend URL] [--script FILE] [--headless]\n"
     "                  [--screenshot-first PATH] [--exit-after-first-frame] [--first-frame-of SELECTOR]\n"
-    "                  [--cache-dir DIR]\n"
+    "                  [--cache-dir DIR] [--time-scale FACTOR] [--font-dir DIR]\n"
     "  --config FILE             send this configuration JSON with getResult (else the demo one)\n"
     "  --backend URL             apiBaseUrl of the demo configuration (default http://127.0.0.1:8080)\n"
-    "  --script FILE             run the commands of FILE, one a line (see host/src/script.h)\n"
+    "  --script FILE             run the commands of FILE, one a line (see README.md)\n"
     "  --headless                no display of one's own (Xvfb): save the first page, print where\n"
     "  --screenshot-first PATH   save a screenshot once the first page is drawn\n"
     "  --exit-after-first-frame  print \"first-frame-ms: T\" (since process start) and exit\n"
     "  --first-frame-of SELECTOR the first frame is the first one showing text:<...> or name:<...>\n"
-    "  --cache-dir DIR           where the module keeps its media cache\n";
+    "  --cache-dir DIR           where the module keeps its media cache\n"
+    "  --time-scale FACTOR       run the module's clock FACTOR times faster (over a script's time-scale)\n"
+    "  --font-dir DIR            where the Montserrat font files are (else $KINLO_FONT_DIR, else\n"
+    "                            the folder fonts next to kinlo-host)\n";
 
 namespace {
 
@@ -58,6 +61,15 @@ HostOptions parseHostOptions(std::span<const std::string_view> arguments) {
             }
         } else if (name == "--cache-dir") {
             options.cacheDir = valueOf(arguments, i);
+        } else if (name == "--time-scale") {
+            const std::string value = valueOf(arguments, i);
+            try {
+                options.timeScale = parseTimeScale(value);
+            } catch (const ScriptError& error) {
+                throw UsageError("--time-scale: " + error.reason());
+            }
+        } else if (name == "--font-dir") {
+            options.fontDir = valueOf(arguments, i);
         } else {
             throw UsageError("unknown argument \"" + std::string(name) + "\"");
         }

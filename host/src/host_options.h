@@ -22,6 +22,8 @@ struct HostOptions {
     bool exitAfterFirstFrame = false;                  // --exit-after-first-frame
     std::optional<Selector> firstFrameOf;              // --first-frame-of text:...|name:...
     std::optional<std::string> cacheDir;               // --cache-dir DIR
+    std::optional<double> timeScale;                   // --time-scale FACTOR
+    std::optional<std::string> fontDir;                // --font-dir DIR
     bool help = false;
 
     friend bool operator==(const HostOptions&, const HostOptions&) = default;

@@ -5,16 +5,26 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTest>
+#include <QtQuick/private/qquickaccessibleattached_p.h>
 
 #include <algorithm>
+
+#include "input.h"
 
 namespace kinlo::host {
 
 namespace {
 
 bool matches(const QQuickItem& item, const Selector& selector, const QString& wanted) {
-    if (selector.kind == Selector::Kind::objectName) return item.objectName() == wanted;
+    switch (selector.kind) {
+        case Selector::Kind::objectName: return item.objectName() == wanted;
+        case Selector::Kind::accessibleName: {
+            // Only items that carry Accessible properties: asking with create=false attaches nothing.
+            const auto* accessible = QQuickAccessibleAttached::attachedProperties(&item);
+            return accessible != nullptr && !accessible->ignored() && accessible->name() == wanted;
+        }
+        case Selector::Kind::text: break;
+    }
     const QVariant text = item.property("text");
     return text.isValid() && text.toString() == wanted;
 }
@@ -66,9 +76,53 @@ bool isSettled(const QQuickItem& item) {
     return true;
 }
 
-void tapAt(QQuickWindow& window, QPointF point) {
-    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, point.toPoint());
+namespace {
+
+bool anyBusy(const QQuickItem& item) {
+    if (!item.isVisible()) return false;
+    if (item.property("busy").toBool()) return true;
+    const QList<QQuickItem*> children = item.childItems();
+    return std::any_of(children.begin(), children.end(), [](const QQuickItem* child) { return anyBusy(*child); });
 }
+
+}  // namespace
+
+bool isWindowSettled(const QQuickWindow& window) { return !anyBusy(*window.contentItem()); }
+
+QQuickItem* topPopup(const QQuickWindow& window) {
+    for (QQuickItem* layer : window.contentItem()->childItems()) {
+        if (!layer->inherits("QQuickOverlay")) continue;
+        const QList<QQuickItem*> drawn = paintOrder(*layer);
+        for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
+            QQuickItem* popup = *it;
+            if (popup->inherits("QQuickPopupItem") && !visibleRect(window, *popup).isEmpty()) return popup;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+void collectDialogs(const QQuickWindow& window, QQuickItem* item, QList<QQuickItem*>& out) {
+    if (!item->isVisible() || item->opacity() <= 0) return;
+    const auto* accessible = QQuickAccessibleAttached::attachedProperties(item);
+    if (accessible != nullptr && accessible->role() == QAccessible::Dialog && !visibleRect(window, *item).isEmpty()) {
+        out.append(item);
+    }
+    for (QQuickItem* child : paintOrder(*item)) collectDialogs(window, child, out);
+}
+
+}  // namespace
+
+QQuickItem* topDialog(const QQuickWindow& window) {
+    // The overlay of popups is drawn above every page.
+    if (QQuickItem* popup = topPopup(window)) return popup;
+    QList<QQuickItem*> dialogs;
+    collectDialogs(window, window.contentItem(), dialogs);
+    return dialogs.isEmpty() ? nullptr : dialogs.last();
+}
+
+void tapAt(QQuickWindow& window, QPointF point) { sendGesture(window, tapGesture(point)); }
 
 QString saveScreenshot(QQuickWindow& window, const QString& path) {
     const QString folder = QFileInfo(path).absolutePath();

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 #include "kinlo_runtime/channel/method_codec.h"
 
@@ -40,7 +41,10 @@ void configurationReplied(const std::uint8_t* bytes, std::size_t length, void* c
     std::optional<std::string> failure;
     try {
         const MethodEnvelope envelope = decodeEnvelope({bytes, length});
-        if (!envelope.success) failure = envelope.code + (envelope.message.empty() ? "" : ": " + envelope.message);
+        if (!envelope.success) {
+            failure = "the module refused the configuration: " + envelope.code +
+                      (envelope.message.empty() ? "" : ": " + envelope.message);
+        }
     } catch (const CodecError& error) {
         failure = std::string("the module's reply cannot be decoded: ") + error.what();
     }
@@ -57,11 +61,20 @@ ModuleHost::ModuleHost(std::ostream& out, std::ostream& err, QObject* parent)
 
 ModuleHost::~ModuleHost() { stop(); }
 
-std::string ModuleHost::start(const std::optional<std::string>& cacheDir) {
+std::string ModuleHost::start(const std::optional<std::string>& cacheDir, std::optional<double> timeScale,
+                              const std::optional<std::string>& fontDir) {
     if (_started) return "the module is already started";
     const kinlo_host_callbacks callbacks{&callHost, &leaveModule, this};
-    const kinlo_module_options options{cacheDir ? cacheDir->c_str() : nullptr, 0, nullptr};
-    if (kinlo_module_start(&callbacks, &options) != 0) return "the module did not start";
+    const kinlo_module_options options{cacheDir ? cacheDir->c_str() : nullptr, 0, fontDir ? fontDir->c_str() : nullptr,
+                                       timeScale.value_or(0)};
+    const int status = kinlo_module_start(&callbacks, &options);
+    if (status == KINLO_MODULE_BAD_OPTION) {
+        std::ostringstream reason;
+        reason << "the module refused its start options";
+        if (timeScale) reason << " (time scale " << *timeScale << ")";
+        return reason.str();
+    }
+    if (status != 0) return "the module did not start (status " + std::to_string(status) + ")";
     _started = true;
     return {};
 }
@@ -82,7 +95,17 @@ void ModuleHost::sendConfiguration(const std::string& json, ConfigurationDone do
         done(std::string("the module is not started"));
         return;
     }
-    const std::vector<std::uint8_t> call = encodeMethodCall({"getResult", EncodableValue(json)});
+    std::vector<std::uint8_t> call;
+    try {
+        call = encodeMethodCall({"getResult", EncodableValue(json)});
+    } catch (const CodecError& error) {
+        // Like a refusal from the module: reported on a later turn, and the module runs on.
+        QMetaObject::invokeMethod(
+            this, [done = std::move(done), reason = std::string("the configuration cannot be sent: ") + error.what()] {
+                done(reason);
+            }, Qt::QueuedConnection);
+        return;
+    }
     auto* pending = new PendingConfiguration{this, std::move(done)};
     kinlo_module_invoke(kinlo_module_channel_name(), call.data(), call.size(), &configurationReplied, pending);
 }

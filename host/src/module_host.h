@@ -28,15 +28,19 @@ public:
     ModuleHost(const ModuleHost&) = delete;
     ModuleHost& operator=(const ModuleHost&) = delete;
 
-    // An empty string on success, else the reason.
-    std::string start(const std::optional<std::string>& cacheDir);
+    // An empty string on success, else the reason. `timeScale`: how much faster the module's clock
+    // runs (nullopt: real time); `fontDir`: the module's font folder (nullopt: its default).
+    std::string start(const std::optional<std::string>& cacheDir, std::optional<double> timeScale = std::nullopt,
+                      const std::optional<std::string>& fontDir = std::nullopt);
     void stop();
     // The module's window; null when it has none or it is not a Qt Quick window.
     QQuickWindow* window() const;
 
-    // nullopt when the module accepted the configuration, else the failure's text.
+    // nullopt when the module accepted the configuration, else what went wrong, in a sentence
+    // ("the module refused the configuration: <code>: <message>").
     using ConfigurationDone = std::function<void(std::optional<std::string> failure)>;
-    // Sends `json` with "getResult"; `done` runs once, when the reply arrives, on the UI thread.
+    // Sends `json` with "getResult"; `done` runs once, when the reply arrives (or the call cannot be
+    // made: text that is not UTF-8), on a later turn of the UI thread.
     void sendConfiguration(const std::string& json, ConfigurationDone done);
 
     // Handles one call of the module (public for the C callback); answers through `reply`.

@@ -1,8 +1,10 @@
 #include "script_runner.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 
 #include <iostream>
 
@@ -23,6 +25,18 @@ struct Overloaded : Ts... {
 
 QString describeQ(const Selector& selector) { return QString::fromStdString(describe(selector)); }
 
+Qt::ApplicationState qtState(AppState state) {
+    switch (state) {
+        case AppState::active: return Qt::ApplicationActive;
+        case AppState::inactive: return Qt::ApplicationInactive;
+        case AppState::suspended: return Qt::ApplicationSuspended;
+        case AppState::hidden: return Qt::ApplicationHidden;
+    }
+    return Qt::ApplicationActive;
+}
+
+QPointF toQt(Point point) { return {point.x, point.y}; }
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(QQuickWindow& window, ModuleHost& module, std::vector<ScriptLine> script,
@@ -34,6 +48,8 @@ ScriptRunner::ScriptRunner(QQuickWindow& window, ModuleHost& module, std::vector
       _failureFolder(std::move(failureFolder)) {
     _poll.setInterval(kPollInterval);
     connect(&_poll, &QTimer::timeout, this, &ScriptRunner::poll);
+    _step.setSingleShot(true);
+    connect(&_step, &QTimer::timeout, this, &ScriptRunner::playNextStep);
     // Delivered queued from the render thread; counting is safe however late a signal arrives.
     connect(&window, &QQuickWindow::frameSwapped, this, [this] { ++_framesSwapped; });
 }
@@ -56,11 +72,21 @@ void ScriptRunner::begin() {
     ++_generation;
     _clock.start();
     _timeout = kDefaultTimeout;
-    _lastTapPoint = QPointF(-1, -1);
+    _lastPoint = QPointF(-1, -1);
     _stillPolls = 0;
+    _gesture.clear();
+    _gestureStep = 0;
 
     std::visit(Overloaded{
                    [this](const TapCommand&) { _poll.start(); },
+                   [this](const DoubleTapCommand&) { _poll.start(); },
+                   [this](const DragCommand&) { _poll.start(); },
+                   [this](const SwipeCommand&) { _poll.start(); },
+                   [this](const TapOutsideCommand&) { _poll.start(); },
+                   [this](const AppStateCommand& command) { applyStates(command); },
+                   // Taken before the module started.
+                   [this](const TimeScaleCommand&) { done(); },
+                   [this](const WindowSizeCommand&) { done(); },
                    [this](const WaitCommand& wait) {
                        _timeout = wait.timeout.value_or(kDefaultTimeout);
                        poll();
@@ -98,8 +124,7 @@ void ScriptRunner::begin() {
                                                            std::optional<std::string> failure) {
                            if (self == nullptr || self->_stopped || self->_generation != generation) return;
                            if (failure) {
-                               self->fail(QStringLiteral("the module refused the configuration: %1")
-                                              .arg(QString::fromStdString(*failure)));
+                               self->fail(QString::fromStdString(*failure));
                            } else {
                                self->done();
                            }
@@ -127,8 +152,47 @@ void ScriptRunner::poll() {
         fail(QStringLiteral("the module's window is gone"));
         return;
     }
+    // A gesture being played owns the command until its last step.
+    if (!_gesture.empty()) return;
     std::visit(Overloaded{
-                   [this](const TapCommand& tap) { pollTap(tap); },
+                   [this](const TapCommand& tap) {
+                       if (const auto point = readyPoint(tap.selector, QStringLiteral("tap"))) {
+                           _poll.stop();
+                           tapAt(*_window, *point);
+                           done();
+                       }
+                   },
+                   [this](const DoubleTapCommand& tap) {
+                       if (const auto point = readyPoint(tap.selector, QStringLiteral("double-tap"))) {
+                           const auto interval = std::chrono::milliseconds(
+                               QGuiApplication::styleHints()->mouseDoubleClickInterval());
+                           play(doubleTapGesture(*point, interval));
+                       }
+                   },
+                   [this](const DragCommand& drag) {
+                       std::optional<QPointF> from;
+                       if (const auto* selector = std::get_if<Selector>(&drag.from)) {
+                           from = readyPoint(*selector, QStringLiteral("drag"));
+                       } else {
+                           from = settledPoint(toQt(std::get<Point>(drag.from)), QStringLiteral("drag"));
+                       }
+                       if (!from) return;
+                       const QPointF to =
+                           drag.end == DragCommand::End::to ? toQt(drag.point) : *from + toQt(drag.point);
+                       play(dragGesture(*from, to, drag.steps));
+                   },
+                   [this](const SwipeCommand& swipe) {
+                       std::optional<QPointF> from;
+                       if (swipe.over) {
+                           from = readyPoint(*swipe.over, QStringLiteral("swipe"));
+                       } else {
+                           from = settledPoint(QRectF(QPointF(0, 0), QSizeF(_window->size())).center(),
+                                               QStringLiteral("swipe"));
+                       }
+                       if (!from) return;
+                       play(swipeGesture(*from, swipeEnd(QSizeF(_window->size()), *from, swipe.direction)));
+                   },
+                   [this](const TapOutsideCommand& command) { pollTapOutside(command); },
                    [this](const WaitCommand& wait) {
                        if (findTopmost(*_window, wait.selector) != nullptr) {
                            done();
@@ -171,41 +235,110 @@ void ScriptRunner::poll() {
                current().command);
 }
 
-void ScriptRunner::pollTap(const TapCommand& tap) {
-    QQuickItem* item = findTopmost(*_window, tap.selector);
-    QString waitingFor;
+QQuickItem* ScriptRunner::readyItem(QQuickItem* item, const QString& what, QString& waitingFor) {
     if (item == nullptr) {
-        waitingFor = QStringLiteral("%1 is not shown").arg(describeQ(tap.selector));
+        waitingFor = QStringLiteral("%1 is not shown").arg(what);
         _stillPolls = 0;
     } else if (!item->isEnabled()) {
-        waitingFor = QStringLiteral("%1 is disabled").arg(describeQ(tap.selector));
+        waitingFor = QStringLiteral("%1 is disabled").arg(what);
         _stillPolls = 0;
     } else if (!isSettled(*item)) {
-        waitingFor = QStringLiteral("%1 is in a busy view (a page transition)").arg(describeQ(tap.selector));
+        waitingFor = QStringLiteral("%1 is in a busy view (a page transition)").arg(what);
         _stillPolls = 0;
     } else {
         const QPointF point = visibleRect(*_window, *item).center();
-        _stillPolls = point == _lastTapPoint ? _stillPolls + 1 : 0;
-        _lastTapPoint = point;
-        if (_stillPolls >= kStillPollsBeforeTap) {
-            _poll.stop();
-            tapAt(*_window, point);
-            done();
+        _stillPolls = point == _lastPoint ? _stillPolls + 1 : 0;
+        _lastPoint = point;
+        if (_stillPolls >= kStillPollsBeforeTap) return item;
+        waitingFor = QStringLiteral("%1 kept moving").arg(what);
+    }
+    return nullptr;
+}
+
+std::optional<QPointF> ScriptRunner::readyPoint(const Selector& selector, const QString& verb) {
+    QString waitingFor;
+    if (QQuickItem* item = readyItem(findTopmost(*_window, selector), describeQ(selector), waitingFor)) {
+        return visibleRect(*_window, *item).center();
+    }
+    if (timedOut()) fail(QStringLiteral("cannot %1: %2 after %3 ms").arg(verb, waitingFor).arg(_timeout.count()));
+    return std::nullopt;
+}
+
+std::optional<QPointF> ScriptRunner::settledPoint(QPointF point, const QString& verb) {
+    if (isWindowSettled(*_window)) return point;
+    if (timedOut()) {
+        fail(QStringLiteral("cannot %1: the window stayed in a page transition for %2 ms").arg(verb).arg(_timeout.count()));
+    }
+    return std::nullopt;
+}
+
+void ScriptRunner::pollTapOutside(const TapOutsideCommand& command) {
+    QString waitingFor;
+    QQuickItem* content = command.content
+                              ? readyItem(findTopmost(*_window, *command.content), describeQ(*command.content),
+                                          waitingFor)
+                              : readyItem(topDialog(*_window), QStringLiteral("a dialog"), waitingFor);
+    if (content != nullptr) {
+        _poll.stop();
+        const auto point = pointOutside(QSizeF(_window->size()), visibleRect(*_window, *content));
+        if (!point) {
+            fail(QStringLiteral("cannot tap outside: the dialog covers the whole window"));
             return;
         }
-        waitingFor = QStringLiteral("%1 kept moving").arg(describeQ(tap.selector));
+        tapAt(*_window, *point);
+        done();
+        return;
     }
-    if (timedOut()) fail(QStringLiteral("cannot tap: %1 after %2 ms").arg(waitingFor).arg(_timeout.count()));
+    if (timedOut()) {
+        fail(QStringLiteral("cannot tap outside: %1 after %2 ms").arg(waitingFor).arg(_timeout.count()));
+    }
+}
+
+void ScriptRunner::applyStates(const AppStateCommand& command) {
+    for (const AppState state : command.states) {
+        if (!setApplicationState(qtState(state))) {
+            fail(QStringLiteral("the application did not take the state %1").arg(QString::fromUtf8(appStateName(state))));
+            return;
+        }
+        std::cerr << "kinlo-host: application state " << appStateName(state) << std::endl;
+    }
+    done();
+}
+
+void ScriptRunner::play(Gesture gesture) {
+    _poll.stop();
+    _gesture = std::move(gesture);
+    _gestureStep = 0;
+    playNextStep();
+}
+
+void ScriptRunner::playNextStep() {
+    if (_stopped || _gesture.empty()) return;
+    if (_window == nullptr) {
+        fail(QStringLiteral("the module's window is gone"));
+        return;
+    }
+    sendPointerStep(*_window, _gesture[_gestureStep]);
+    // The step may have ended the script (a tap that leaves the module).
+    if (_stopped) return;
+    if (++_gestureStep >= _gesture.size()) {
+        _gesture.clear();
+        done();
+        return;
+    }
+    _step.start(_gesture[_gestureStep].pause);
 }
 
 void ScriptRunner::done() {
     _poll.stop();
+    _step.stop();
     ++_index;
     QMetaObject::invokeMethod(this, &ScriptRunner::begin, Qt::QueuedConnection);
 }
 
 void ScriptRunner::fail(const QString& reason) {
     _poll.stop();
+    _step.stop();
     _stopped = true;
     const int line = _index < _script.size() ? current().number : 0;
     std::cerr << "script: line " << line << ": " << reason.toStdString() << std::endl;

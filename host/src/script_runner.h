@@ -9,10 +9,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "input.h"
 #include "script.h"
 
+class QQuickItem;
 class QQuickWindow;
 
 // Runs a parsed script against the module's window, one command at a time, each waiting for the UI.
@@ -41,7 +44,19 @@ signals:
 private:
     void begin();
     void poll();
-    void pollTap(const TapCommand& tap);
+    // The item once a gesture may start on it: shown, enabled, in no busy view and still for a few
+    // polls; else null, with what is awaited in `waitingFor`.
+    QQuickItem* readyItem(QQuickItem* found, const QString& what, QString& waitingFor);
+    // The centre of what shows of the selected item once it is ready; else nullopt (and a failure
+    // once the command's time is up).
+    std::optional<QPointF> readyPoint(const Selector& selector, const QString& verb);
+    // `point` once no view of the window is in a transition; else nullopt (and a failure once the
+    // command's time is up).
+    std::optional<QPointF> settledPoint(QPointF point, const QString& verb);
+    void pollTapOutside(const TapOutsideCommand& command);
+    void applyStates(const AppStateCommand& command);
+    void play(Gesture gesture);
+    void playNextStep();
     void done();
     void fail(const QString& reason);
     bool timedOut() const;
@@ -61,9 +76,13 @@ private:
     std::chrono::milliseconds _timeout{kDefaultTimeout};
     std::uint64_t _framesSwapped = 0;
     std::uint64_t _frameTarget = 0;
-    // A tap waits until the target has stood still for a few polls (page transitions move it).
-    QPointF _lastTapPoint{-1, -1};
+    // A gesture waits until its target has stood still for a few polls (page transitions move it).
+    QPointF _lastPoint{-1, -1};
     int _stillPolls = 0;
+    // The gesture being played, one step per _step timeout.
+    Gesture _gesture;
+    std::size_t _gestureStep = 0;
+    QTimer _step;
 };
 
 }  // namespace kinlo::host

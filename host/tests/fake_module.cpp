@@ -66,7 +66,7 @@ int kinlo_module_start(const kinlo_host_callbacks* callbacks, const kinlo_module
     module.engine->rootContext()->setContextProperty(QStringLiteral("module"), &bridge);
     QQmlComponent component(module.engine.get());
     component.setData(
-        QStringLiteral("import QtQuick\nWindow { width: 390; height: 844; color: 'white'\n%1\n}\n").arg(module.scene).toUtf8(),
+        QStringLiteral("import QtQuick\nimport QtQuick.Controls\nWindow { width: 390; height: 844; color: 'white'\n%1\n}\n").arg(module.scene).toUtf8(),
         QUrl(QStringLiteral("fake_module.qml")));
     module.root.reset(component.create());
     module.window = qobject_cast<QQuickWindow*>(module.root.get());

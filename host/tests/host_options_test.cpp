@@ -44,11 +44,13 @@ INSTANTIATE_TEST_SUITE_P(
                         o.exitAfterFirstFrame = true;
                         o.firstFrameOf = Selector{Selector::Kind::text, "Test your moves"};
                     })},
-        OptionsCase{{"--screenshot-first", "first.png", "--cache-dir", "/tmp/c"},
+        OptionsCase{{"--screenshot-first", "first.png", "--cache-dir", "/tmp/c", "--font-dir", "/tmp/f"},
                     with([](HostOptions& o) {
                         o.screenshotFirst = "first.png";
                         o.cacheDir = "/tmp/c";
+                        o.fontDir = "/tmp/f";
                     })},
+        OptionsCase{{"--time-scale", "12.5"}, with([](HostOptions& o) { o.timeScale = 12.5; })},
         OptionsCase{{"--help"}, with([](HostOptions& o) { o.help = true; })}));
 
 struct BadOptionsCase {
@@ -74,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadOptionsCase{{"--backend", "127.0.0.1:8080"}, "http:// or https://"},
                       BadOptionsCase{{"--config", "c.json", "--backend", "http://x"}, "--backend only applies"},
                       BadOptionsCase{{"--first-frame-of", "Test"}, "--first-frame-of: expected text:"},
-                      BadOptionsCase{{"--script", "s", "--exit-after-first-frame"}, "exclude each other"}));
+                      BadOptionsCase{{"--script", "s", "--exit-after-first-frame"}, "exclude each other"},
+                      BadOptionsCase{{"--time-scale"}, "missing value after --time-scale"},
+                      BadOptionsCase{{"--time-scale", "0"}, "--time-scale: the time scale must be above 0"},
+                      BadOptionsCase{{"--time-scale", "ten"}, "--time-scale: the time scale must be a number"}));
 
 TEST(DemoConfiguration, OpensTheDashboardForTheDemoUserOnTheGivenBackend) {
     const std::string url = "http://127.0.0.1:5555/with \"quote\"";

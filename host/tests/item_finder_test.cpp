@@ -27,7 +27,7 @@ public:
         _engine = std::make_unique<QQmlEngine>();
         QQmlComponent component(_engine.get());
         component.setData(
-            QStringLiteral("import QtQuick\nWindow { width: 390; height: 844; visible: true\n%1\n}\n").arg(body).toUtf8(),
+            QStringLiteral("import QtQuick\nimport QtQuick.Controls\nWindow { width: 390; height: 844; visible: true\n%1\n}\n").arg(body).toUtf8(),
             QUrl(QStringLiteral("scene.qml")));
         _root.reset(component.create());
         window = qobject_cast<QQuickWindow*>(_root.get());
@@ -63,6 +63,7 @@ TEST_P(FindTopmost, FindsOnlyWhatAUserSees) {
 
 Selector text(std::string value) { return {Selector::Kind::text, std::move(value)}; }
 Selector name(std::string value) { return {Selector::Kind::objectName, std::move(value)}; }
+Selector a11y(std::string value) { return {Selector::Kind::accessibleName, std::move(value)}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, FindTopmost,
@@ -93,7 +94,30 @@ INSTANTIATE_TEST_SUITE_P(
                  text("X"), "second"},
         FindCase{"VisibleOneAmongHidden",
                  "Text { objectName: 'shown'; text: 'X' }\nText { objectName: 'hidden'; visible: false; text: 'X' }",
-                 text("X"), "shown"}),
+                 text("X"), "shown"},
+        FindCase{"ByAccessibleName",
+                 "Item { objectName: 'close'; width: 40; height: 40; Accessible.role: Accessible.Button\n"
+                 "  Accessible.name: 'Close' }",
+                 a11y("Close"), "close"},
+        FindCase{"AccessibleNameMustMatchWhole",
+                 "Item { objectName: 'a'; width: 40; height: 40; Accessible.name: 'Close dialog' }", a11y("Close"),
+                 ""},
+        FindCase{"AccessibleNameOfAHiddenItem",
+                 "Item { visible: false; width: 40; height: 40\n"
+                 "  Item { objectName: 'a'; width: 40; height: 40; Accessible.name: 'Close' } }",
+                 a11y("Close"), ""},
+        FindCase{"AccessibleNameOfAnIgnoredItem",
+                 "Item { objectName: 'a'; width: 40; height: 40; Accessible.name: 'Close'; Accessible.ignored: true }",
+                 a11y("Close"), ""},
+        // An accessible name is not a text, nor the other way round.
+        FindCase{"TextIsNotFoundAsAnAccessibleName",
+                 "Text { objectName: 'a'; text: 'Back'; Accessible.name: 'Go back' }", a11y("Back"), ""},
+        FindCase{"AccessibleNameIsNotFoundAsAText",
+                 "Text { objectName: 'a'; text: 'Back'; Accessible.name: 'Go back' }", text("Go back"), ""},
+        FindCase{"TopmostAccessibleName",
+                 "Item { objectName: 'above'; z: 1; width: 40; height: 40; Accessible.name: 'Close' }\n"
+                 "Item { objectName: 'below'; width: 40; height: 40; Accessible.name: 'Close' }",
+                 a11y("Close"), "above"}),
     [](const auto& info) { return info.param.label; });
 
 TEST(VisibleRect, IsCutByTheWindowAndClippingAncestors) {
@@ -103,6 +127,23 @@ TEST(VisibleRect, IsCutByTheWindowAndClippingAncestors) {
         "Rectangle { objectName: 'edge'; x: 370; y: 830; width: 40; height: 40 }");
     EXPECT_EQ(visibleRect(*scene.window, *findTopmost(*scene.window, name("wide"))), QRectF(60, 10, 50, 20));
     EXPECT_EQ(visibleRect(*scene.window, *findTopmost(*scene.window, name("edge"))), QRectF(370, 830, 20, 14));
+}
+
+TEST(TopPopup, IsTheOpenPopupDrawnOnTop) {
+    const Scene scene(
+        "Popup { id: first; x: 20; y: 20; width: 100; height: 100 }\n"
+        "Popup { id: second; x: 40; y: 300; width: 300; height: 200 }\n"
+        "Popup { x: 40; y: 600; width: 300; height: 100 }\n"
+        "Component.onCompleted: { first.open(); second.open() }");
+    QQuickItem* popup = topPopup(*scene.window);
+    ASSERT_NE(popup, nullptr);
+    // The last one opened; its item carries the popup's geometry.
+    EXPECT_EQ(visibleRect(*scene.window, *popup), QRectF(40, 300, 300, 200));
+}
+
+TEST(TopPopup, IsNullWithoutAnOpenPopup) {
+    const Scene scene("Popup { width: 100; height: 100 }\nRectangle { width: 50; height: 50 }");
+    EXPECT_EQ(topPopup(*scene.window), nullptr);
 }
 
 TEST(TapAt, ClicksTheItemAtThatPoint) {

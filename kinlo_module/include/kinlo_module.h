@@ -37,16 +37,23 @@ typedef struct kinlo_module_options {
     const char* cache_dir;
     /* Nonzero: run without a window (the runtime and channel only). */
     int headless;
-    /* Where the Montserrat font files are; NULL for the module's own location. */
+    /* Where the Montserrat font files are; NULL for the folder "fonts" next to the executable. */
     const char* font_dir;
+    /* How many times faster than real time the module's clock runs (its timers and countdowns), for
+     * scripted walks; 0 for real time. Outside 0.001 to 1000 the module does not start. */
+    double time_scale;
 } kinlo_module_options;
+
+/* kinlo_module_start's status when an option is out of its range. */
+#define KINLO_MODULE_BAD_OPTION 4
 
 /* The name of the channel both sides use. */
 const char* kinlo_module_channel_name(void);
 
 /* Starts the module: its runtime, the channel endpoint (registered before the first frame) and,
  * unless headless, its full-screen portrait view. Needs a running Qt GUI application on this
- * thread. Returns 0 on success, nonzero when it is already started or cannot start. */
+ * thread. Returns 0 on success, KINLO_MODULE_BAD_OPTION for an option out of range, another nonzero
+ * status when it is already started or cannot start. */
 int kinlo_module_start(const kinlo_host_callbacks* callbacks, const kinlo_module_options* options);
 
 /* Calls a method of the module ("getResult" with the configuration JSON text). The reply

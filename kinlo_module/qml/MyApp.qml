@@ -1,6 +1,5 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Window
+import QtQuick.Templates as T
 import Kinlo
 
 // The module's window: a portrait page stack that mirrors the navigator, dialogs above it.
@@ -13,10 +12,25 @@ Window {
     title: "KINLO SDK Module"
     color: "white"
 
-    StackView {
+    // The stack of the controls' templates with the transitions of their basic style: importing
+    // QtQuick.Controls would load and register the whole controls library and a style before the
+    // first page can show.
+    T.StackView {
         id: pages
         objectName: "pageStack"
         anchors.fill: parent
+
+        component Slide: Transition {
+            property real fromX
+            property real toX
+            XAnimator { from: fromX; to: toX; duration: 400; easing.type: Easing.OutCubic }
+        }
+        popEnter: Slide { fromX: -pages.width; toX: 0 }
+        popExit: Slide { fromX: 0; toX: pages.width }
+        pushEnter: Slide { fromX: pages.width; toX: 0 }
+        pushExit: Slide { fromX: 0; toX: -pages.width }
+        replaceEnter: Slide { fromX: pages.width; toX: 0 }
+        replaceExit: Slide { fromX: 0; toX: -pages.width }
     }
 
     // Dialog routes are drawn over the page below instead of replacing it.
@@ -46,21 +60,21 @@ Window {
 
     Connections {
         target: Navigator
-        function onPushed(page, properties, isDialog) {
-            if (isDialog) dialogs.push(page, properties)
-            else pages.push(page, properties)
+        function onPushed(page, properties, layer) {
+            if (layer === Navigator.Page) pages.push(page, properties)
+            else dialogs.push(page, properties)
         }
-        function onPopped(isDialog) {
-            if (isDialog) dialogs.pop()
-            else pages.pop()
+        function onPopped(layer) {
+            if (layer === Navigator.Page) pages.pop()
+            else dialogs.pop()
         }
         function onReplaced(page, properties) {
             pages.replace(page, properties)
         }
         function onResetTo(page, properties) {
             dialogs.clear()
-            pages.clear(StackView.Immediate)
-            pages.push(page, properties, StackView.Immediate)
+            pages.clear(T.StackView.Immediate)
+            pages.push(page, properties, T.StackView.Immediate)
         }
     }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "kinlo_module.h"
 #include "module_runtime.h"
@@ -33,12 +34,14 @@ int kinlo_module_start(const kinlo_host_callbacks* callbacks, const kinlo_module
     if (QGuiApplication::instance() == nullptr) return 2;
     try {
         const kinlo_host_callbacks none{nullptr, nullptr, nullptr};
-        const kinlo_module_options defaults{nullptr, 0, nullptr};
+        const kinlo_module_options defaults{nullptr, 0, nullptr, 0};
         auto module =
             std::make_unique<kinlo::ModuleRuntime>(callbacks ? *callbacks : none, options ? *options : defaults);
         module->start();
         runtime() = std::move(module);
         return 0;
+    } catch (const std::invalid_argument&) {
+        return KINLO_MODULE_BAD_OPTION;
     } catch (const std::exception&) {
         return 3;
     }

@@ -1,12 +1,12 @@
 #include "module_runtime.h"
 
 #include <QGuiApplication>
-#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <stdexcept>
 
+#include "kinlo_components/navigation/ui/engine_services.h"
 #include "kinlo_components/services/method_channel_service.h"
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_components/theme/ui/kinlo_images.h"
@@ -25,32 +25,23 @@ void replyTrampoline(const std::uint8_t* bytes, std::size_t length, void* contex
     pending->onReply(BinaryHostChannel::Bytes(bytes, bytes + length));
 }
 
-// The navigator of the running module. QML keeps the first registration of a singleton for the
-// whole process, so the type is registered once and asks for the current instance.
-QPointer<Navigator> currentNavigator;
-
-void registerNavigatorType() {
-    static const bool registered = [] {
-        qmlRegisterSingletonType<Navigator>("Kinlo", 1, 0, "Navigator", [](QQmlEngine*, QJSEngine*) -> QObject* {
-            QObject* navigator = currentNavigator.data();
-            if (navigator != nullptr) QQmlEngine::setObjectOwnership(navigator, QQmlEngine::CppOwnership);
-            return navigator;
-        });
-        return true;
-    }();
-    (void)registered;
-}
-
-QString fontDirectory(const char* given) {
-    return given != nullptr ? QString::fromUtf8(given) : QStringLiteral(KINLO_DEFAULT_FONT_DIR);
+// 0 is the C default: real time.
+double timeScaleOf(const kinlo_module_options& options) {
+    return options.time_scale == 0 ? 1.0 : options.time_scale;
 }
 
 }  // namespace
 
+QString moduleFontDirectory(const char* given) {
+    if (given != nullptr) return QString::fromUtf8(given);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/fonts");
+}
+
 ModuleRuntime::ModuleRuntime(const kinlo_host_callbacks& callbacks, const kinlo_module_options& options)
     : _callbacks(callbacks),
       _headless(options.headless != 0),
-      _fontDir(fontDirectory(options.font_dir)),
+      _fontDir(moduleFontDirectory(options.font_dir)),
+      _scheduler(timeScaleOf(options)),
       _channel(kHostChannelName,
                [this](const std::string& channel, BinaryHostChannel::Bytes call,
                       BinaryHostChannel::ReplyToHost onReply) { sendToHost(channel, std::move(call), std::move(onReply)); }) {}
@@ -60,7 +51,6 @@ ModuleRuntime::~ModuleRuntime() {
     _engine.reset();
     _app.reset();
     _navigator.reset();
-    if (ThemeModel::instance() == _theme.get()) ThemeModel::setInstance(nullptr);
     _container.reset();
 }
 
@@ -80,15 +70,17 @@ void ModuleRuntime::start() {
 
 void ModuleRuntime::runRootView() {
     _theme = std::make_unique<ThemeModel>(nullptr);
-    ThemeModel::setInstance(_theme.get());
+    _theme->setAnimatesChanges(true);
     _navigator = std::make_unique<Navigator>(*_container, _stack);
     _app = std::make_unique<MyApp>(*_container, _stack, *_theme);
     if (_headless) return;
 
     loadKinloFonts(_fontDir);
-    currentNavigator = _navigator.get();
-    registerNavigatorType();
     _engine = std::make_unique<QQmlApplicationEngine>();
+    // English (United States) is the module's only language, whatever the host's is.
+    _engine->setUiLanguage(QStringLiteral("en-US"));
+    provideToEngine(*_engine, _navigator.get());
+    provideToEngine(*_engine, _theme.get());
     installKinloImages(*_engine);
     _engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/KinloModule/MyApp.qml")));
     const auto roots = _engine->rootObjects();

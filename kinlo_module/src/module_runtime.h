@@ -18,6 +18,10 @@ class QQuickWindow;
 
 namespace kinlo {
 
+// The font folder of a start: the one given, else "fonts" next to the executable (the module is
+// linked into it), so an installed module never looks into the tree it was built from.
+QString moduleFontDirectory(const char* given);
+
 // One running module: its platform adapters, the state container, the page stack and the root
 // view. Created by kinlo_module_start, destroyed by kinlo_module_stop.
 class ModuleRuntime final : public ModuleExit {

@@ -5,6 +5,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QTest>
 #include <QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
@@ -14,6 +15,8 @@
 
 #include "kinlo_runtime/channel/method_codec.h"
 #include "kinlo_module.h"
+#include "kinlo_components/navigation/ui/engine_services.h"
+#include "module_runtime.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
@@ -46,6 +49,13 @@ void callHost(const char*, const uint8_t* bytes, size_t length, kinlo_reply_fn r
 }
 void leave(void*) { ++host.leaves; }
 
+// The fonts of the build; a host passes its folder explicitly.
+const QByteArray& fontDir() {
+    static const QByteArray dir = qEnvironmentVariableIsEmpty("KINLO_FONT_DIR") ? QByteArray(KINLO_TEST_FONT_DIR)
+                                                                               : qgetenv("KINLO_FONT_DIR");
+    return dir;
+}
+
 kinlo::MethodEnvelope configure(const std::string& json) {
     const auto call = kinlo::encodeMethodCall({"getResult", kinlo::EncodableValue(json)});
     kinlo::MethodEnvelope envelope;
@@ -64,7 +74,7 @@ protected:
         ensureApp();
         host = {};
         kinlo_host_callbacks callbacks{callHost, leave, nullptr};
-        kinlo_module_options options{nullptr, 0, nullptr};
+        kinlo_module_options options{nullptr, 0, fontDir().constData(), 0};
         ASSERT_EQ(kinlo_module_start(&callbacks, &options), 0);
         window = static_cast<QQuickWindow*>(kinlo_module_window());
         ASSERT_NE(window, nullptr);
@@ -110,8 +120,21 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, centre);
     }
 
+    // The theme the module handed to its engine.
+    kinlo::ThemeModel* theme() const { return kinlo::providedByEngine<kinlo::ThemeModel>(qmlEngine(window)); }
+
     QQuickWindow* window = nullptr;
 };
+
+TEST(ModuleFonts, TheGivenFolderOrOneNextToTheExecutableNeverTheSourceTree) {
+    ensureApp();
+    EXPECT_EQ(kinlo::moduleFontDirectory("/opt/host/fonts"), "/opt/host/fonts");
+    EXPECT_EQ(kinlo::moduleFontDirectory(nullptr), QCoreApplication::applicationDirPath() + "/fonts");
+}
+
+TEST_F(Module, LoadsTheFontsOfTheGivenFolder) {
+    EXPECT_TRUE(QFontDatabase::families().contains("Montserrat")) << fontDir().constData();
+}
 
 TEST_F(Module, ShowsTheDirectoryBeforeAnyConfiguration) {
     EXPECT_TRUE(waitForPage("directory"));
@@ -124,8 +147,8 @@ TEST_F(Module, ANewStartingPageResetsTheStackAndAColourKeepsIt) {
     QQuickItem* dashboard = currentPage();
 
     ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard", "primaryColor": "#FF0000"})").success);
-    waitFor([] { return kinlo::ThemeModel::instance()->primaryColor() == QColor(0xFF, 0, 0); });
-    EXPECT_EQ(kinlo::ThemeModel::instance()->primaryColor(), QColor(0xFF, 0, 0));
+    waitFor([&] { return theme()->primaryColor() == QColor(0xFF, 0, 0); });
+    EXPECT_EQ(theme()->primaryColor(), QColor(0xFF, 0, 0));
     EXPECT_EQ(currentPage(), dashboard) << "the same starting page restyles in place";
 
     ASSERT_TRUE(configure(R"({"startingPage": "assessment"})").success);
@@ -140,7 +163,7 @@ TEST_F(Module, ANewStartingPageResetsTheStackAndAColourKeepsIt) {
 TEST_F(Module, AnInvalidPrimaryColourKeepsTheDefaultAndTheModuleRunning) {
     ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard", "primaryColor": "not a colour"})").success);
     ASSERT_TRUE(waitForPage("movement-health-dashboard"));
-    EXPECT_EQ(kinlo::ThemeModel::instance()->primaryColor(), QColor(0x3E, 0x66, 0xB9));
+    EXPECT_EQ(theme()->primaryColor(), QColor(0x3E, 0x66, 0xB9));
 }
 
 TEST_F(Module, CloseOnTheFirstPageSendsTheUsageAndLeaves) {

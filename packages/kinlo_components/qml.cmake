@@ -8,7 +8,7 @@
 #   assets:     qrc:/kinlo/assets/<path> (Theme.asset("assets/icon_close.svg") gives that URL)
 # Executables link kinlo_components_qmlplugin and say Q_IMPORT_QML_PLUGIN(KinloPlugin) once.
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Qml Quick QuickControls2 Svg Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Qml Quick QuickControls2 Svg ShaderTools Test)
 
 get_property(ui_sources GLOBAL PROPERTY KINLO_UI_SOURCES)
 get_property(ui_qml GLOBAL PROPERTY KINLO_UI_QML)
@@ -43,11 +43,16 @@ qt_add_qml_module(kinlo_components_qml
 qt_add_resources(kinlo_components_qml kinlo_assets
   PREFIX /kinlo
   FILES ${asset_files})
+# Shaders are compiled at build time (qsb); nothing compiles or generates a shader at run time.
+qt_add_shaders(kinlo_components_qml kinlo_shaders
+  PREFIX /kinlo/shaders
+  BASE ${KINLO_COMPONENTS_SRC}/common_widgets/ui
+  FILES ${KINLO_COMPONENTS_SRC}/common_widgets/ui/shimmer.frag)
 # The generated type registration includes the headers by file name: every ui/ folder is on the
 # module's private include path.
 target_include_directories(kinlo_components_qml PRIVATE ${ui_dirs})
 target_link_libraries(kinlo_components_qml
-  PUBLIC kinlo_components_core ${feature_libs} Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick Qt6::QuickControls2)
+  PUBLIC kinlo_components_core ${feature_libs} Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick)
 kinlo_warnings(kinlo_components_qml)
 
 # View-test harness: a 390 x 844 window, find, tap, wait, screenshot; and the stand-in Navigator.
@@ -57,7 +62,7 @@ add_library(kinlo_view_testing STATIC ${_kinlo_qt_testing_sources})
 set_target_properties(kinlo_view_testing PROPERTIES AUTOMOC ON)
 target_include_directories(kinlo_view_testing PUBLIC ${_kinlo_qt_testing})
 target_link_libraries(kinlo_view_testing
-  PUBLIC kinlo_components_qml Qt6::Quick Qt6::Test)
+  PUBLIC kinlo_components_qml kinlo_qt Qt6::Quick Qt6::Test)
 target_compile_definitions(kinlo_view_testing PRIVATE
   KINLO_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
   KINLO_FONT_DIR="${PROJECT_SOURCE_DIR}/build/fonts")

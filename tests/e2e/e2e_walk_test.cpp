@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "child_process.h"
 
@@ -90,10 +91,12 @@ protected:
     }
 
     // Runs kinlo-host on `walk` (a file of walks/ or a path) with the demo configuration for `backendUrl`.
-    HostRun runHost(const fs::path& walk, const std::string& backendUrl) {
+    HostRun runHost(const fs::path& walk, const std::string& backendUrl, const std::vector<std::string>& extra = {}) {
+        std::vector<std::string> argv{KINLO_HOST_EXE, "--backend", backendUrl, "--script", walk.string(), "--cache-dir",
+                                      (_dir / "cache").string(), "--font-dir", KINLO_E2E_FONT_DIR};
+        argv.insert(argv.end(), extra.begin(), extra.end());
         ChildProcess host(ChildProcess::Launch{
-            .argv = {KINLO_HOST_EXE, "--backend", backendUrl, "--script", walk.string(), "--cache-dir",
-                     (_dir / "cache").string()},
+            .argv = argv,
             .workingDir = _dir,
             .environment = {{"QSG_RHI_BACKEND", "opengl"}, {"QT_QUICK_CONTROLS_STYLE", "Basic"}},
             .stdoutFile = _dir / "host.out",
@@ -160,6 +163,68 @@ TEST_F(E2eWalk, DashboardToHealthScoreAndOut) {
     };
     EXPECT_LT(indexOf("/api/v1/movement_health/score"), indexOf("/api/v1/body_segments/user_body_flags"));
 }
+
+// How many requests of `path` the backend received.
+long requestsOf(const std::vector<Json>& requests, const std::string& path) {
+    return std::count_if(requests.begin(), requests.end(), [&](const Json& entry) { return entry.at("path") == path; });
+}
+
+TEST_F(E2eWalk, SwipeDoubleTapAndDragOnASmallPhone) {
+    const std::string backend = startBackend();
+    const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / "small_phone_gestures.walk", backend);
+    expectLeftWithZeroUsage(run);
+    EXPECT_TRUE(fs::exists(_dir / "screenshots" / "03-dragged.png")) << transcript(run);
+    // The double tap opened one health score page, which loaded once.
+    const std::vector<Json> requests = recordedRequests();
+    EXPECT_EQ(requestsOf(requests, "/api/v1/movement_health/score"), 1) << transcript(run);
+    EXPECT_EQ(requestsOf(requests, "/api/v1/body_segments/user_body_flags"), 1) << transcript(run);
+}
+
+TEST_F(E2eWalk, BackgroundAndBackOnAFastClock) {
+    const std::string backend = startBackend();
+    const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / "background_and_back.walk", backend);
+    expectLeftWithZeroUsage(run);
+    EXPECT_EQ(linesStartingWith(run.err, "kinlo-host: application state "),
+              (std::vector<std::string>{"inactive", "suspended", "active"}))
+        << transcript(run);
+    EXPECT_EQ(requestsOf(recordedRequests(), "/api/v1/movement_health/score"), 1) << transcript(run);
+}
+
+struct RefusedStart {
+    std::string name;
+    std::string script;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string stderrHas;
+};
+
+void PrintTo(const RefusedStart& start, std::ostream* os) { *os << start.name; }
+
+class E2eRefusedStart : public E2eWalk, public ::testing::WithParamInterface<RefusedStart> {};
+
+// A time scale the module cannot run with stops kinlo-host before the module shows anything.
+TEST_P(E2eRefusedStart, ExitsWithoutRunningTheWalk) {
+    const RefusedStart& start = GetParam();
+    std::ofstream(_dir / "walk.txt") << start.script;
+    const HostRun run =
+        runHost(_dir / "walk.txt", "http://127.0.0.1:" + std::to_string(closedPort()), start.arguments);
+    ASSERT_TRUE(run.exitCode.has_value()) << "kinlo-host did not exit" << transcript(run);
+    EXPECT_EQ(*run.exitCode, start.exitCode) << transcript(run);
+    EXPECT_NE(run.err.find(start.stderrHas), std::string::npos) << transcript(run);
+    EXPECT_TRUE(linesStartingWith(run.out, "receiveResult: ").empty()) << transcript(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TimeScales, E2eRefusedStart,
+    ::testing::Values(
+        RefusedStart{"TooFast", "time-scale 5000\nexit\n", {}, 1,
+                     "kinlo-host: the module refused its start options (time scale 5000)"},
+        RefusedStart{"TooSlow", "time-scale 0.00001\nexit\n", {}, 1, "the module refused its start options"},
+        RefusedStart{"FlagOverridesTheScript", "time-scale 20\nexit\n", {"--time-scale", "5000"}, 1,
+                     "(time scale 5000)"},
+        RefusedStart{"ZeroOnTheCommandLine", "exit\n", {"--time-scale", "0"}, 2, "must be above 0"},
+        RefusedStart{"ZeroInTheScript", "time-scale 0\nexit\n", {}, 1, "script: line 1: the time scale must be above 0"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(E2eWalk, UnreachableBackendShowsTheErrorScreen) {
     const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / "health_score_unreachable.walk",

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kinlo_testing/fake_http_transport.h"
+#include "kinlo_api/api_client.h"
 #include "kinlo_api/form_encoding.h"
 #include "run_now.h"
 
@@ -174,6 +175,28 @@ TEST(KinloApiTest, CompletesWhenTheReplyArrivesLater) {
     scheduler.advance(Milliseconds(1));
     ASSERT_TRUE(outcome && outcome->ok());
     EXPECT_EQ(std::get<0>(outcome->value).body, "late");
+}
+
+// Both clients check the headers they build from the key, so no transport is ever handed a request
+// that would add headers or a second request on the wire. The text never repeats the key.
+TEST(ClientHeaderCheckTest, KeyWithAControlCharacterFailsBeforeTheTransport) {
+    const std::string keys[] = {"k\r\nContent-Length: 0\r\n\r\nGET /smuggled HTTP/1.1", "k\r\nHost: evil.example",
+                                std::string("k\0\r\nX-Injected: 1", 18), "k\x7f"};
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(testing::PrintToString(key));
+        FakeHttpTransport transport;
+        const KinloApi api(key, "http://127.0.0.1:9", transport);
+        const HttpClient second = makeHttpClient(key, "http://127.0.0.1:9", transport);
+        const std::string texts[] = {failureText(api.get("/api/v1/assessments")),
+                                     failureText(api.post("/api/v1/assessment_values", "[]")),
+                                     failureText(second.get("/api/v1/x"))};
+        for (const std::string& text : texts) {
+            EXPECT_NE(text.find("holds a control character"), std::string::npos) << text;
+            EXPECT_EQ(text.find("evil"), std::string::npos) << text;
+        }
+        EXPECT_THROW(runNow(api.get("/api/v1/assessments")), HttpTransportError);
+        EXPECT_TRUE(transport.requests().empty());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -141,6 +144,82 @@ const ConfigurationCase configurationCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(HostBridge, HostConfiguration, ::testing::ValuesIn(configurationCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The key goes verbatim into the Authorization header: a control character in it would let the
+// host's text add headers or whole requests on the wire.
+struct ApiKeyCase {
+    const char* name;
+    std::string key;  // JSON-escaped
+    bool accepted;
+};
+
+std::ostream& operator<<(std::ostream& out, const ApiKeyCase& c) {
+    return out << c.name;
+}
+
+class HostApiKey : public ::testing::TestWithParam<ApiKeyCase> {};
+
+TEST_P(HostApiKey, KeyWithAControlCharacterIsRefusedAndTheOldKeysStay) {
+    const auto& c = GetParam();
+    HostBridge bridge;
+    ASSERT_TRUE(bridge.configure(kFullConfiguration).success);
+    const ModuleKeys before = bridge.keys();
+
+    const MethodEnvelope reply = bridge.configure(R"({"userId": "u2", "apiKey": ")" + c.key + R"("})");
+
+    EXPECT_EQ(reply.success, c.accepted) << reply.message;
+    if (c.accepted) {
+        EXPECT_EQ(bridge.keys().userId, "u2");
+        return;
+    }
+    EXPECT_EQ(bridge.keys(), before);
+    EXPECT_NE(reply.message.find("apiKey"), std::string::npos) << reply.message;
+    // The refusal names the field, never the secret.
+    EXPECT_EQ(reply.message.find("k1-"), std::string::npos) << reply.message;
+}
+
+const ApiKeyCase apiKeyCases[] = {
+    {"SmuggledRequest", R"(k1-\r\nContent-Length: 0\r\n\r\nGET /smuggled HTTP/1.1\r\nHost: 127.0.0.1)", false},
+    {"ReplacedHost", R"(k1-\r\nHost: evil.example)", false},
+    {"NulThenHeader", R"(k1-\u0000\r\nX-Injected: 1)", false},
+    {"LoneLineFeed", R"(k1-\nX-Injected: 1)", false},
+    {"Tab", R"(k1-\tx)", false},
+    {"Escape", R"(k1-\u001b[0m)", false},
+    {"Delete", R"(k1-\u007f)", false},
+    {"PrintableAndNonAscii", R"(k1- with spaces, punctuation !#$%&'*+/=?^_`{|}~ and \u00e9)", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(HostBridge, HostApiKey, ::testing::ValuesIn(apiKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// CPU time of this thread: other processes on a loaded machine do not count against a bound.
+std::chrono::nanoseconds threadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The host's theme is converted on the UI thread while the module is on screen.
+TEST(HostBridge, ThemeWithManyColoursIsTakenInLinearTime) {
+    constexpr int kColours = 100000;
+    std::string text = R"({"theme": {"colors": {)";
+    for (int i = 0; i < kColours; ++i) {
+        if (i) text += ',';
+        text += "\"c" + std::to_string(i) + "\":\"#FF112233\"";
+    }
+    text += "}}}";
+    HostBridge bridge;
+
+    const auto start = threadCpuTime();
+    const MethodEnvelope reply = bridge.configure(text);
+    const auto took = threadCpuTime() - start;
+
+    ASSERT_TRUE(reply.success) << reply.message;
+    ASSERT_TRUE(bridge.keys().colorTheme);
+    EXPECT_EQ(bridge.keys().colorTheme->size(), static_cast<std::size_t>(kColours));
+    // Linear handling takes a fraction of this even under the sanitizers; a quadratic step, many seconds.
+    EXPECT_LT(took, std::chrono::milliseconds(1500));
+}
 
 TEST(HostBridge, ArgumentThatIsNotATextFailsAndKeepsTheRecord) {
     HostBridge bridge;

@@ -127,6 +127,11 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"EmptyDashboardListIsKeptEmpty",
                  {R"({"dashboard_items": []})"},
                  [](const ModuleKeys& k) { EXPECT_TRUE(k.dashboardItems.empty()); }},
+        Sequence{"CategoriesOfAnyKindAreLeftToTheirReader",
+                 {R"({"workout_categories": [{"name": "a"}, "b", 3, null, []]})"},
+                 [](const ModuleKeys& k) {
+                     EXPECT_EQ(k.workoutCategories->dump(), R"([{"name":"a"},"b",3,null,[]])");
+                 }},
         Sequence{"UnknownKeysAreIgnored",
                  {R"({"userId": "u", "somethingNew": {"deep": [1, 2]}})"},
                  [](const ModuleKeys& k) { EXPECT_EQ(k.userId, "u"); }}),
@@ -168,8 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "dashboard_items: expected an array"},
         Rejected{"CategoriesObject", R"({"workout_categories": {}})",
                  "workout_categories: expected an array"},
-        Rejected{"CategoryNotObject", R"({"workout_categories": [{"name": "a"}, "b"]})",
-                 "workout_categories[1]: expected an object"},
         Rejected{"ThemeText", R"({"theme": "dark"})", "theme: expected an object"},
         Rejected{"ThemeColorsArray", R"({"theme": {"colors": []}})", "theme.colors: expected an object"},
         Rejected{"ThemeTextStylesText", R"({"theme": {"text_styles": "x"}})",

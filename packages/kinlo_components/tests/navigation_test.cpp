@@ -41,16 +41,38 @@ TEST(NavigationStack, DialogTaskCompletesWithItsResultOrNullWhenDiscarded) {
     stack.reset(routes::directory());
     std::vector<RouteResult> results;
     auto collect = [&](Outcome<RouteResult> o) { results.push_back(std::get<0>(o.value)); };
-    startDetached(stack.show(Route{"dialog", "KinloDialog", {}, true}), collect);
+    startDetached(stack.show(Route{"dialog", "KinloDialog", {}, Route::Kind::dialog}), collect);
     EXPECT_TRUE(stack.canGoBack());
     EXPECT_TRUE(results.empty());
     stack.pop(false);
-    startDetached(stack.show(Route{"dialog", "KinloDialog", {}, true}), collect);
+    startDetached(stack.show(Route{"dialog", "KinloDialog", {}, Route::Kind::dialog}), collect);
     stack.reset(routes::healthDashboard());
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0], false);
     EXPECT_TRUE(results[1].is_null());
     EXPECT_EQ(stack.entries().size(), 1u);
+}
+
+// A record as a route argument: compared by value, read back as itself, refused as another type.
+struct Sample {
+    std::int64_t id = 0;
+    std::string title;
+    bool operator==(const Sample&) const = default;
+};
+
+TEST(RouteValue, HoldsIdsTextsAndRecordsComparedByValue) {
+    const Route a = *routeNamed("assessment", {{"assessment", Sample{12, "Squat"}}, {"index", 2}});
+    const Route b = *routeNamed("assessment", {{"assessment", Sample{12, "Squat"}}, {"index", 2}});
+    const Route c = *routeNamed("assessment", {{"assessment", Sample{12, "Lunge"}}, {"index", 2}});
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(a.page, "AssessmentPage");
+    ASSERT_NE(a.arguments.at("assessment").get<Sample>(), nullptr);
+    EXPECT_EQ(a.arguments.at("assessment").get<Sample>()->title, "Squat");
+    EXPECT_EQ(a.arguments.at("assessment").get<std::int64_t>(), nullptr);
+    EXPECT_EQ(*a.arguments.at("index").get<std::int64_t>(), 2);
+    EXPECT_NE(RouteValue(std::int64_t{2}), RouteValue(std::string("2")));
+    EXPECT_FALSE(routeNamed("no-such-route").has_value());
 }
 
 TEST(NavigationStack, PopUntilStopsAtTheNamedRouteAndNeverPopsTheFirst) {
@@ -62,7 +84,7 @@ TEST(NavigationStack, PopUntilStopsAtTheNamedRouteAndNeverPopsTheFirst) {
     stack.reset(routes::directory());
     stack.push(routes::assessments());
     stack.push(routes::assessmentSeries(3));
-    stack.push(Route{"dialog", "KinloDialog", {}, true});
+    stack.push(Route{"dialog", "KinloDialog", {}, Route::Kind::dialog});
     stack.popUntil("assessments");
     EXPECT_EQ(popped, (std::vector<std::string>{"dialog", "assessment-series"}));
     stack.popUntil("nowhere");
@@ -83,6 +105,21 @@ TEST(RootTheme, PrimaryColourFallsBackToTheDefaultOnlyWhenUnreadable) {
     EXPECT_EQ(resolvePrimaryColor("#803E66B9"), Color(0x803E66B9));
     EXPECT_EQ(resolvePrimaryColor("red"), Color(kDefaultPrimaryColor));
     EXPECT_EQ(resolvePrimaryColor(""), Color(kDefaultPrimaryColor));
+}
+
+TEST(RootTheme, AppBarAndButtonStylesFollowThePrimaryColourAndTheSwitches) {
+    const Color primary(0xFF3E66B9);
+    const RootStyles opaque = rootStyles(primary, false, false);
+    EXPECT_EQ(opaque.appBarBackground, primary);
+    EXPECT_EQ(opaque.appBarForeground, Color(0xFFFFFFFF));
+    EXPECT_EQ(opaque.outlinedButtonBorder, primary);
+    EXPECT_EQ(opaque.outlinedButtonBorderWidth, 1);
+    EXPECT_EQ(opaque.filledButtonElevation, 6);
+    EXPECT_EQ(opaque.themeAnimationMs, 200);
+    const RootStyles transparent = rootStyles(primary, true, true);
+    EXPECT_EQ(transparent.appBarBackground.value() >> 24, 0u);
+    EXPECT_EQ(transparent.appBarForeground, primary);
+    EXPECT_EQ(transparent.filledButtonElevation, 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "event_loop.h"
 #include "kinlo_api/kinlo_api.h"
 #include "kinlo_qt/qt_http_transport.h"
+#include "raw_http_server.h"
 
 namespace kinlo {
 namespace {
@@ -149,9 +150,10 @@ protected:
     QtHttpTransport _transport;
 };
 
-// Headers the transport adds on its own; anything beyond these and ours is a leak.
+// Headers the transport adds on its own; anything beyond these and ours is a leak. Every request
+// has a length, "Content-Length: 0" for a GET: its body is what keeps Qt from sending it twice.
 const std::set<std::string> kTransportHeaders = {"host", "connection", "accept-encoding",
-                                                 "accept-language", "user-agent"};
+                                                 "accept-language", "user-agent", "content-length"};
 
 std::set<std::string> with(std::set<std::string> names, std::initializer_list<std::string> more) {
     names.insert(more);
@@ -187,7 +189,7 @@ TEST_F(QtHttpTransportTest, PostSendsJsonContentTypeAndUtf8Body) {
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.body, body);
     EXPECT_EQ(request.headerNames(),
-              with(kTransportHeaders, {"authorization", "content-type", "content-length"}));
+              with(kTransportHeaders, {"authorization", "content-type"}));
     EXPECT_EQ(request.header("authorization"), "Apikey s3cr3t");
     EXPECT_EQ(request.header("content-type"), "application/json; charset=utf-8");
 }
@@ -244,6 +246,19 @@ TEST_F(QtHttpTransportTest, SameOriginRedirectIsFollowedWithItsHeaders) {
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1].target, "/api/v1/assessments");
     EXPECT_EQ(received[1].header("authorization"), "Apikey s3cr3t");
+}
+
+TEST_F(QtHttpTransportTest, PostRedirectedWith307IsSentAgainWithItsBody) {
+    _server.post("/moved-post", [](const auto&, auto& response) {
+        response.status = 307;
+        response.set_header("Location", "/api/v1/assessment_values");
+    });
+    const KinloApi api("s3cr3t", _server.origin(), _transport);
+    EXPECT_EQ(awaitTask(api.post("/moved-post", "[7]")), (ApiResponse{200, "[7]"}));
+    const auto received = _server.received();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[1].method, "POST");
+    EXPECT_EQ(received[1].body, "[7]");
 }
 
 TEST_F(QtHttpTransportTest, RedirectLoopIsTransportError) {
@@ -329,6 +344,174 @@ TEST(QtHttpTransportConnectionTest, PendingRequestFailsWhenTransportIsDestroyed)
     EXPECT_FALSE(outcome->ok());
     EXPECT_THROW(std::rethrow_exception(outcome->error()), HttpTransportError);
 }
+
+// How a request with the API key reaches the transport: directly, or through either backend client.
+enum class Sender { transport, kinloGet, kinloPost, secondClient };
+
+Task<void> sendWithKey(Sender sender, const std::string& key, const std::string& origin,
+                       HttpTransport& transport) {
+    switch (sender) {
+        case Sender::transport: {
+            Task<HttpResponse> sending =
+                transport.send({"GET", origin + "/api/v1/assessments", {{"Authorization", "Apikey " + key}}, {}});
+            co_await std::move(sending);
+            break;
+        }
+        case Sender::kinloGet:
+        case Sender::kinloPost: {
+            const KinloApi api(key, origin, transport);
+            Task<ApiResponse> sending = sender == Sender::kinloGet
+                                            ? api.get("/api/v1/assessments")
+                                            : api.post("/api/v1/assessment_values", "[]");
+            co_await std::move(sending);
+            break;
+        }
+        case Sender::secondClient: {
+            Task<std::string> sending = makeHttpClient(key, origin, transport).get("/api/v1/x");
+            co_await std::move(sending);
+            break;
+        }
+    }
+}
+
+std::string senderName(Sender sender) {
+    switch (sender) {
+        case Sender::transport:
+            return "Transport";
+        case Sender::kinloGet:
+            return "KinloGet";
+        case Sender::kinloPost:
+            return "KinloPost";
+        case Sender::secondClient:
+            return "SecondClient";
+    }
+    return "Unknown";
+}
+
+struct InjectionCase {
+    const char* name;
+    std::string key;
+    std::string marker;  // what the key would put on the wire
+};
+
+std::ostream& operator<<(std::ostream& out, const InjectionCase& c) {
+    return out << c.name;
+}
+std::ostream& operator<<(std::ostream& out, Sender sender) {
+    return out << senderName(sender);
+}
+
+class HeaderInjectionTest
+    : public ::testing::TestWithParam<std::tuple<InjectionCase, Sender>>,
+      private WithApplication {};
+
+TEST_P(HeaderInjectionTest, KeyWithControlCharactersNeverReachesTheWire) {
+    const auto& [c, sender] = GetParam();
+    RawHttpServer server([](std::size_t) { return RawHttpServer::Action::answer; });
+    QtHttpTransport transport;
+
+    EXPECT_THROW(awaitTask(sendWithKey(sender, c.key, server.origin(), transport)), HttpTransportError);
+
+    server.stop();
+    EXPECT_EQ(server.raw().find(c.marker), std::string::npos) << server.raw();
+    EXPECT_TRUE(server.requests().empty()) << server.raw();
+}
+
+const InjectionCase injectionCases[] = {
+    {"SmuggledRequest", "k\r\nContent-Length: 0\r\n\r\nGET /smuggled HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+     "/smuggled"},
+    {"ReplacedHost", "k\r\nHost: evil.example", "evil.example"},
+    {"NulThenHeader", std::string("k\0\r\nX-Injected: 1", 18), "X-Injected"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderInjectionTest,
+    ::testing::Combine(::testing::ValuesIn(injectionCases),
+                       ::testing::Values(Sender::transport, Sender::kinloGet, Sender::kinloPost,
+                                         Sender::secondClient)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + senderName(std::get<1>(info.param));
+    });
+
+// The transport refuses what would break the request line or the header block, whoever built it.
+struct MalformedRequestCase {
+    const char* name;
+    HttpRequest request;  // the URL is filled in with the server's
+};
+
+std::ostream& operator<<(std::ostream& out, const MalformedRequestCase& c) {
+    return out << c.name;
+}
+
+class MalformedRequestTest : public ::testing::TestWithParam<MalformedRequestCase>, private WithApplication {};
+
+TEST_P(MalformedRequestTest, IsRefusedBeforeConnecting) {
+    RawHttpServer server([](std::size_t) { return RawHttpServer::Action::answer; });
+    QtHttpTransport transport;
+    HttpRequest request = GetParam().request;
+    request.url = server.origin() + "/x";
+
+    EXPECT_THROW(awaitTask(transport.send(request)), HttpTransportError);
+
+    server.stop();
+    EXPECT_EQ(server.raw(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedRequestTest,
+    ::testing::Values(
+        MalformedRequestCase{"HeaderNameWithLineBreak", {"GET", {}, {{"X-A\r\nX-Injected", "1"}}, {}}},
+        MalformedRequestCase{"HeaderNameWithColon", {"GET", {}, {{"Host: evil.example\r\nX", "1"}}, {}}},
+        MalformedRequestCase{"EmptyHeaderName", {"GET", {}, {{"", "1"}}, {}}},
+        MalformedRequestCase{"ValueWithLoneCarriageReturn", {"GET", {}, {{"X-A", "1\rX-Injected: 1"}}, {}}},
+        MalformedRequestCase{"MethodWithLineBreak", {"GET /smuggled HTTP/1.1\r\nX-A:", {}, {}, {}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A request goes out once: a backend that takes the request and closes without answering gets no
+// second copy (a re-sent POST would submit a user's answers twice), on a fresh connection or on one
+// kept alive from an earlier exchange. The failure is reported as soon as the connection closes.
+struct SentOnceCase {
+    const char* name;
+    std::string method;
+    bool afterKeptAliveExchange;
+};
+
+std::ostream& operator<<(std::ostream& out, const SentOnceCase& c) {
+    return out << c.name;
+}
+
+class SentOnceTest : public ::testing::TestWithParam<SentOnceCase>, private WithApplication {};
+
+TEST_P(SentOnceTest, RequestIsNotResentWhenTheBackendClosesWithoutAnswering) {
+    const SentOnceCase& c = GetParam();
+    const std::size_t tested = c.afterKeptAliveExchange ? 1 : 0;
+    // Any copy after the tested request is answered, so a re-send would also show as a success.
+    RawHttpServer server(
+        [tested](std::size_t index) {
+            return index == tested ? RawHttpServer::Action::stallThenClose : RawHttpServer::Action::answer;
+        },
+        std::chrono::milliseconds(150));
+    QtHttpTransport transport;
+    const std::string url = server.origin() + "/api/v1/assessment_values";
+    if (c.afterKeptAliveExchange) awaitTask(transport.send({"GET", server.origin() + "/warm-up", {}, {}}));
+
+    HttpRequest request{c.method, url, {}, {}};
+    if (c.method == "POST") request = {c.method, url, {{"content-type", "application/json"}}, "[1]"};
+
+    EXPECT_THROW(awaitTask(transport.send(request)), HttpTransportError);
+
+    server.stop();
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), tested + 1) << server.raw();
+    EXPECT_EQ(requests.back().rfind(c.method + " /api/v1/assessment_values ", 0), 0u) << requests.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SentOnceTest,
+                         ::testing::Values(SentOnceCase{"GetOnAFreshConnection", "GET", false},
+                                           SentOnceCase{"PostOnAFreshConnection", "POST", false},
+                                           SentOnceCase{"GetOnAKeptAliveConnection", "GET", true},
+                                           SentOnceCase{"PostOnAKeptAliveConnection", "POST", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kinlo

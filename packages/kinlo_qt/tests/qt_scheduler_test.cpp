@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "event_loop.h"
@@ -53,6 +56,31 @@ TEST_F(QtSchedulerTest, DroppedTimerHandleNeverFires) {
     EXPECT_FALSE(droppedRan);
     EXPECT_FALSE(kept.pending());
 }
+
+// A fast clock: a 2 s delay passes in a fiftieth of that, and now() agrees that 2 s went by.
+TEST(QtSchedulerTimeScaleTest, DelaysShrinkAndTheClockKeepsUp) {
+    testApplication();
+    QtScheduler scheduler(50);
+    const TimePoint start = scheduler.now();
+    const auto realStart = Clock::now();
+    std::optional<TimePoint> ranAt;
+    std::optional<Clock::duration> realElapsed;
+    scheduler.postDelayed(Milliseconds(2000), [&] {
+        ranAt = scheduler.now();
+        realElapsed = Clock::now() - realStart;
+    });
+    runEventLoopUntil([&] { return ranAt.has_value(); });
+    EXPECT_GE(*ranAt - start, Milliseconds(2000));
+    EXPECT_LT(*realElapsed, Milliseconds(1000));
+}
+
+class QtSchedulerBadTimeScaleTest : public ::testing::TestWithParam<double> {};
+
+TEST_P(QtSchedulerBadTimeScaleTest, IsRefused) { EXPECT_THROW(QtScheduler{GetParam()}, std::invalid_argument); }
+
+INSTANTIATE_TEST_SUITE_P(Scales, QtSchedulerBadTimeScaleTest,
+                         ::testing::Values(0.0, -1.0, 0.0009, 1000.5, 1e9, std::nan(""),
+                                           std::numeric_limits<double>::infinity()));
 
 TEST(QtSchedulerLifetimeTest, QueuedWorkIsDroppedWithTheScheduler) {
     testApplication();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -204,6 +207,41 @@ TEST(ToOrderedJson, KeepsKeyOrderAndNumberKinds) {
     EXPECT_TRUE(value["z"].is_number_integer());
     EXPECT_TRUE(value["m"]["y"].is_number_float());
     EXPECT_TRUE(value["m"]["b"].is_number_unsigned());
+}
+
+TEST(ToOrderedJson, DuplicateKeysKeepTheFirstMember) {
+    auto value = toOrderedJson(Document::parse(R"({"a":1,"b":2,"a":3,"c":{"x":1,"x":2}})").root());
+    EXPECT_EQ(value.dump(), R"({"a":1,"b":2,"c":{"x":1}})");
+}
+
+// CPU time of this thread: other processes on a loaded machine do not count against a bound.
+std::chrono::nanoseconds threadCpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// A host may send a theme with very many keys; the conversion runs on the UI thread, so it must stay
+// linear. 100k keys take a few milliseconds when linear (a third of a second under the sanitizers in
+// a debug build), and many seconds when each insert searches the keys before it.
+TEST(ToOrderedJson, ManyKeysConvertInLinearTime) {
+    constexpr int kKeys = 100000;
+    std::string text = "{";
+    for (int i = 0; i < kKeys; ++i) {
+        if (i) text += ',';
+        text += "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    text += '}';
+    const auto document = Document::parse(text);
+
+    const auto start = threadCpuTime();
+    const auto value = toOrderedJson(document.root());
+    const auto took = threadCpuTime() - start;
+
+    ASSERT_EQ(value.size(), static_cast<std::size_t>(kKeys));
+    EXPECT_EQ(value.begin().key(), "k0");
+    EXPECT_EQ(value.get_ref<const nlohmann::ordered_json::object_t&>().back().first, "k99999");
+    EXPECT_LT(took, std::chrono::seconds(1));
 }
 
 TEST(ToOrderedJson, RereadingAHeldValueGivesTheSameValue) {

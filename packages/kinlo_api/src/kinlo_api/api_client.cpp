@@ -11,6 +11,8 @@ namespace {
 
 // JSON is UTF-8 unless the answer names another charset.
 Task<std::string> fetchText(HttpTransport& transport, HttpRequest request) {
+    // The default headers carry the host's key: checked here too, whatever transport is beneath.
+    requireSendable(request);
     const std::string url = request.url;
     const HttpResponse response = co_await transport.send(std::move(request));
     std::string text = decodeBodyText(response.body, response.contentType, kUtf8);

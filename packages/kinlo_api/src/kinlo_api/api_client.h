@@ -59,6 +59,7 @@ HttpClient makeHttpClient(const std::string& apiKey, const std::string& apiBaseU
 struct ApiClientKeys {
     std::string apiKey;
     std::string apiBaseUrl;
+    friend bool operator==(const ApiClientKeys&, const ApiClientKeys&) = default;
 };
 
 // Builds the second client from the configuration current at the time of `init`.

@@ -61,10 +61,12 @@ Task<ApiResponse> KinloApi::send(std::string method, std::string path,
     try {
         request = HttpRequest{std::move(method), requestUrl(path, queryParameters),
                               authorizationHeaders(), std::move(body)};
+        if (json) addContentTypeJson(request.headers);
+        // The key is the host's text: checked here too, whatever transport is beneath.
+        requireSendable(request);
     } catch (...) {
         return failed(std::current_exception());
     }
-    if (json) addContentTypeJson(request.headers);
     return exchange(_transport, std::move(request));
 }
 

@@ -5,6 +5,7 @@
 #include <QNetworkRequest>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace kinlo {
@@ -68,6 +69,34 @@ QNetworkRequest toNetworkRequest(const std::vector<HttpHeader>& headers, const Q
     return networkRequest;
 }
 
+// A request body that can be read only once. Qt sends a request again by itself when the connection
+// closes before the answer (after a stall, or on a kept-alive connection the backend dropped): one
+// GET then fails only after twice the stall, and a POST would submit the user's answers twice. Qt
+// rewinds the body before it re-sends, so a body that refuses to rewind turns the re-send into the
+// request's failure. Every request carries one, an empty one for a GET, for that reason.
+class OneShotBody final : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray data) : _data(std::move(data)) { open(QIODevice::ReadOnly); }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return _data.size() - _read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 count = std::min<qint64>(max, _data.size() - _read);
+        if (count <= 0) return -1;
+        std::memcpy(out, _data.constData() + _read, static_cast<std::size_t>(count));
+        _read += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray _data;
+    qint64 _read = 0;
+};
+
 }  // namespace
 
 QtHttpTransport::QtHttpTransport() : _manager(std::make_unique<QNetworkAccessManager>()) {}
@@ -89,6 +118,7 @@ QtHttpTransport::~QtHttpTransport() {
 // Redirects are followed here rather than by Qt: Qt copies every header to any target, and its
 // user-verified policy was seen to send the first request twice now and then.
 Task<HttpResponse> QtHttpTransport::send(HttpRequest request) {
+    requireSendable(request);
     const QUrl origin = requireHttpUrl(request.url);
     QUrl url = origin;
     for (int hop = 0;; ++hop) {
@@ -124,24 +154,31 @@ Task<HttpResponse> QtHttpTransport::exchange(const HttpRequest& request, const Q
     // A named awaitable: GCC 12 destroys a lambda with non-trivial captures twice when it is
     // a temporary inside a co_await expression (https://github.com/equeim/tremotesf2/pull/551).
     Callback<HttpResponse> finished([this, networkRequest, method, body](auto resolve, Reject reject) {
-        QNetworkReply* reply = nullptr;
-        if (method == "GET" && body.isEmpty()) {
-            reply = _manager->get(networkRequest);
-        } else if (method == "POST") {
-            reply = _manager->post(networkRequest, body);
-        } else {
-            reply = _manager->sendCustomRequest(networkRequest, method, body);
-        }
+        QNetworkRequest oneShot = networkRequest;
+        // Streamed, not copied by Qt: a copy it holds is a copy it can send again.
+        oneShot.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        // Without a length Qt copies the body after all; a GET so says "Content-Length: 0".
+        oneShot.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        auto* device = new OneShotBody(body);
+        QNetworkReply* reply = _manager->sendCustomRequest(oneShot, method, device);
+        device->setParent(reply);
         _pending.emplace(reply, reject);
         QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, resolve, reject] {
             _pending.erase(reply);
             reply->deleteLater();
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (status.isValid() && isStatusError(reply->error())) {
+            // Qt rewinds the body on a 307 or 308 too, and fails when it cannot; the redirect is
+            // still an answer, which send() follows itself.
+            const bool redirectAnswer = status.isValid() && isRedirect(status.toInt()) &&
+                                        reply->error() == QNetworkReply::ContentReSendError;
+            if (status.isValid() && (isStatusError(reply->error()) || redirectAnswer)) {
                 resolve(toResponse(*reply, status.toInt()));
             } else {
-                reject(std::make_exception_ptr(
-                    HttpTransportError(reply->errorString().toStdString())));
+                // Qt's text for a refused re-send is "Unknown error".
+                const std::string text = reply->error() == QNetworkReply::ContentReSendError
+                                             ? "connection closed before an answer; the request was not sent again"
+                                             : reply->errorString().toStdString();
+                reject(std::make_exception_ptr(HttpTransportError(text)));
             }
         });
     });

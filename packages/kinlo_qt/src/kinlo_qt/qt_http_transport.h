@@ -15,7 +15,9 @@ namespace kinlo {
 // The core's transport over QNetworkAccessManager, on the UI thread. Each request stands alone:
 // no cookies, no cache. Redirects are followed only within the origin (scheme, host, port) of
 // the request, so its headers, the API key among them, never reach another origin; any other
-// redirect comes back as the 3xx response itself.
+// redirect comes back as the 3xx response itself. A request goes out at most once: Qt's own re-send
+// after a connection closed without an answer becomes the request's failure. A request whose method
+// or headers would break the header block (a CR or LF in the API key) fails before it connects.
 class QtHttpTransport final : public HttpTransport {
 public:
     QtHttpTransport();

@@ -4,11 +4,29 @@
 #include <QObject>
 #include <QTimer>
 #include <algorithm>
+#include <sstream>
+#include <stdexcept>
 #include <utility>
 
 namespace kinlo {
 
-QtScheduler::QtScheduler() : _context(std::make_unique<QObject>()) {}
+namespace {
+
+double checkedTimeScale(double scale) {
+    // Written so that NaN fails too.
+    if (!(scale >= QtScheduler::kMinTimeScale && scale <= QtScheduler::kMaxTimeScale)) {
+        std::ostringstream reason;
+        reason << "the time scale must be between " << QtScheduler::kMinTimeScale << " and "
+               << QtScheduler::kMaxTimeScale << ", got " << scale;
+        throw std::invalid_argument(reason.str());
+    }
+    return scale;
+}
+
+}  // namespace
+
+QtScheduler::QtScheduler(double timeScale)
+    : _timeScale(checkedTimeScale(timeScale)), _origin(Clock::now()), _context(std::make_unique<QObject>()) {}
 
 // Deleting the context deletes its timers and discards its queued calls. Timer handles and
 // answers dropped with them no longer reach this scheduler.
@@ -39,7 +57,10 @@ Scheduler::TimerId QtScheduler::postDelayed(Milliseconds delay, std::function<vo
         fn();
     });
     _timers.emplace(id, timer);
-    timer->start(std::max(delay, Milliseconds(0)));
+    // Rounded up, so that now() has reached the deadline when the timer fires.
+    const auto real = std::chrono::ceil<Milliseconds>(
+        std::chrono::duration<double, std::milli>(double(std::max(delay, Milliseconds(0)).count()) / _timeScale));
+    timer->start(real);
     return id;
 }
 
@@ -51,6 +72,10 @@ void QtScheduler::cancel(TimerId id) {
     _timers.erase(it);
 }
 
-TimePoint QtScheduler::now() const { return Clock::now(); }
+TimePoint QtScheduler::now() const {
+    if (_timeScale == 1) return Clock::now();
+    const auto elapsed = std::chrono::duration<double, Clock::period>(Clock::now() - _origin) * _timeScale;
+    return _origin + std::chrono::duration_cast<Clock::duration>(elapsed);
+}
 
 }  // namespace kinlo

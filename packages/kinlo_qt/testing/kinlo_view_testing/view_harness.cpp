@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QtQml/qqml.h>
 
-#include "kinlo_view_testing/test_navigator.h"
+#include "kinlo_view_testing/test_module.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 
 #ifndef KINLO_SCREENSHOT_DIR
@@ -29,8 +29,6 @@
 namespace kinlo::testing {
 
 namespace {
-
-int navigatorTypeId = -1;
 
 void collect(QQuickItem* item, const std::function<bool(QQuickItem*)>& match, QList<QQuickItem*>& out,
              bool firstOnly) {
@@ -64,25 +62,12 @@ void ViewHarness::ensureApp() {
     new QGuiApplication(argc, argv);  // lives for the process, as tests share it
     const QByteArray fontDir = qgetenv("KINLO_FONT_DIR");
     loadKinloFonts(fontDir.isEmpty() ? QStringLiteral(KINLO_FONT_DIR) : QString::fromLocal8Bit(fontDir));
-    navigatorTypeId = qmlRegisterSingletonType<QObject>(
-        "Kinlo", 1, 0, "Navigator", [](QQmlEngine*, QJSEngine*) -> QObject* {
-            if (QObject* real = ViewHarness::navigatorOverride) {
-                QQmlEngine::setObjectOwnership(real, QQmlEngine::CppOwnership);
-                return real;
-            }
-            return new TestNavigator;
-        });
 }
 
-TestNavigator& ViewHarness::navigator() {
-    auto* navigator = qobject_cast<TestNavigator*>(_view->engine()->singletonInstance<QObject*>(navigatorTypeId));
-    if (navigator == nullptr) qFatal("ViewHarness: the test Navigator singleton could not be created");
-    return *navigator;
-}
-
-ViewHarness::ViewHarness() {
+ViewHarness::ViewHarness(TestModule& module) : _module(&module) {
     ensureApp();
     _view = std::make_unique<QQuickView>();
+    module.provideTo(*_view->engine());
     installKinloImages(*_view->engine());
     _view->setResizeMode(QQuickView::SizeRootObjectToView);
     _view->resize(390, 844);

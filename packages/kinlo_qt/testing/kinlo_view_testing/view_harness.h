@@ -15,24 +15,21 @@ class QQuickView;
 
 namespace kinlo::testing {
 
-class TestNavigator;
+class TestModule;
 
 // Loads QML into a 390 x 844 window under a real GPU renderer, finds items, taps them, waits on the
 // event loop and saves screenshots. One harness per test; it needs a QGuiApplication (see ensureApp).
 class ViewHarness {
 public:
-    ViewHarness();
+    // Views see `module`'s navigator and theme; it must outlive the harness.
+    explicit ViewHarness(TestModule& module);
     ~ViewHarness();
     ViewHarness(const ViewHarness&) = delete;
     ViewHarness& operator=(const ViewHarness&) = delete;
 
     // Creates the process's QGuiApplication once, if nobody has. Fonts from KINLO_FONT_DIR are loaded.
     static void ensureApp();
-    // Page tests: harnesses made after this get `navigator` (the module's real one, owned by the
-    // test) as the `Navigator` singleton instead of a TestNavigator. Pass nullptr to go back.
-    static inline QObject* navigatorOverride = nullptr;
-    // This window's `Navigator` singleton of module Kinlo (each engine has its own).
-    TestNavigator& navigator();
+    TestModule& module() { return *_module; }
 
     // `qml` is a whole QML document ("import Kinlo\nErrorScreen {}"). False with errors() on failure.
     bool loadQml(const QString& qml);
@@ -70,6 +67,7 @@ public:
     QString screenshot(const QString& name);
 
 private:
+    TestModule* _module;
     std::unique_ptr<QQuickView> _view;
     QString _errors;
 };

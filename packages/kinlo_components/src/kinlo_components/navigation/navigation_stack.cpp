@@ -13,17 +13,17 @@ void NavigationStack::reset(Route root) {
     notify(Change::reset, _entries.back());
 }
 
-void NavigationStack::push(Route route) {
+void NavigationStack::push(Route route) { push(std::move(route), {}); }
+
+void NavigationStack::push(Route route, std::function<void(RouteResult)> onClosed) {
     _entries.push_back(makeEntry(std::move(route)));
+    _entries.back().onClosed = std::move(onClosed);
     notify(Change::push, _entries.back());
 }
 
 Task<RouteResult> NavigationStack::show(Route route) {
-    Entry entry = makeEntry(std::move(route));
-    Callback<RouteResult> closed([this, &entry](auto resolve, auto) {
-        entry.onClosed = [resolve](RouteResult result) { resolve(std::move(result)); };
-        _entries.push_back(std::move(entry));
-        notify(Change::push, _entries.back());
+    Callback<RouteResult> closed([this, &route](auto resolve, auto) {
+        push(std::move(route), [resolve](RouteResult result) { resolve(std::move(result)); });
     });
     co_return co_await closed;
 }

@@ -31,6 +31,8 @@ public:
     // Discards every route and starts again from `root`.
     void reset(Route root);
     void push(Route route);
+    // Pushes a route that reports what it closes with (null when it is discarded or replaced).
+    void push(Route route, std::function<void(RouteResult)> onClosed);
     // Pushes a dialog, sheet or page and completes with what it closes with.
     Task<RouteResult> show(Route route);
     void replace(Route route);

@@ -25,7 +25,35 @@ Route sessionLoading() { return {"buildr-session-loading", "SessionLoadingPage",
 Route sessionDetails() { return {"buildr-session-overview", "SessionDetailsPage", {}}; }
 Route sessionExercises() { return {"workout-session-screen", "SessionExercisesPage", {}}; }
 Route sessions() { return {"minis", "SessionsPage", {}}; }
+Route alertDialog(const AlertDialogContent& content) {
+    return {"alert-dialog",
+            "AlertDialogPage",
+            {{"title", content.title},
+             {"content", content.content},
+             {"confirmText", content.confirmText},
+             {"cancelText", content.cancelText},
+             {"colorActions", content.colorActions},
+             {"colorTexts", content.colorTexts}},
+            Route::Kind::dialog};
+}
 }  // namespace routes
+
+std::optional<Route> routeNamed(const std::string& name, RouteArguments arguments) {
+    static const Route table[] = {
+        routes::directory(),     routes::healthDashboard(), routes::emptyKeys(),      routes::healthScore(),
+        routes::assessments(),   routes::assessment(0),     routes::assessmentSeries(0), routes::prescriptions(),
+        routes::prescription(0, 0), routes::relief(0),      routes::reliefFlow(0),    routes::sessionBuilder(),
+        routes::sessionLoading(), routes::sessionDetails(), routes::sessionExercises(), routes::sessions(),
+        routes::alertDialog({}),
+    };
+    for (const Route& route : table) {
+        if (route.name != name) continue;
+        Route found = route;
+        found.arguments = std::move(arguments);
+        return found;
+    }
+    return std::nullopt;
+}
 
 Route routeForStartingPage(const std::string& startingPage, std::optional<std::int64_t> assessmentId,
                            std::optional<std::int64_t> reliefId) {

@@ -5,16 +5,38 @@
 #include <optional>
 #include <string>
 
+#include "kinlo_components/navigation/route_value.h"
+
 namespace kinlo {
 
-// One page route: the route name pages pop back to, the page view to create, its values.
+using RouteArguments = std::map<std::string, RouteValue>;
+
+// One page route: the route name pages pop back to, the page view to create, its values. Dialogs and
+// bottom sheets are routes too, drawn over the page below.
 struct Route {
+    enum class Kind { page, dialog, sheet };
+
     std::string name;
     std::string page;
-    std::map<std::string, std::int64_t> arguments;
-    bool isDialog = false;
+    RouteArguments arguments;
+    Kind kind = Kind::page;
+
+    bool isOverlay() const { return kind != Kind::page; }
 
     friend bool operator==(const Route&, const Route&) = default;
+};
+
+// The texts and colours of a leave-confirmation dialog; colours as "#RRGGBB" texts, empty for the
+// theme's.
+struct AlertDialogContent {
+    std::string title;
+    std::string content;
+    std::string confirmText;
+    std::string cancelText;
+    std::string colorActions;
+    std::string colorTexts;
+
+    friend bool operator==(const AlertDialogContent&, const AlertDialogContent&) = default;
 };
 
 // Each page's `route`: its fixed route name and the values it is built with.
@@ -35,7 +57,12 @@ Route sessionLoading();
 Route sessionDetails();
 Route sessionExercises();
 Route sessions();
+// Dialogs: `show` completes with what they close with.
+Route alertDialog(const AlertDialogContent& content);
 }  // namespace routes
+
+// The route of that name in the table above, with `arguments`; nullopt for an unknown name.
+std::optional<Route> routeNamed(const std::string& name, RouteArguments arguments = {});
 
 // The first page for a starting page, compared exactly and case-sensitively.
 Route routeForStartingPage(const std::string& startingPage, std::optional<std::int64_t> assessmentId,

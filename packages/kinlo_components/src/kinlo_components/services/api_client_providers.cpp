@@ -14,14 +14,11 @@ const Provider<std::shared_ptr<const KinloApi>> apiClientProvider(
 
 const Provider<std::shared_ptr<const HttpClient>> httpClientProvider(
     "httpClientProvider", Lifetime::autoDispose, [](const Ref& ref) {
-        Container& container = ref.container();
+        // A new key or base URL is a new client; its watchers (the repositories) follow.
+        const ApiClientKeys keys = ref.watch(
+            moduleKeys(), [](const ModuleKeys& k) { return ApiClientKeys{k.apiKey, k.apiBaseUrl}; });
         HttpTransport& http = *ref.read(platformServicesProvider).http;
-        ApiClient client(
-            [&container] {
-                const ModuleKeys keys = container.read(moduleKeys());
-                return ApiClientKeys{keys.apiKey, keys.apiBaseUrl};
-            },
-            http);
+        ApiClient client([keys] { return keys; }, http);
         return std::make_shared<const HttpClient>(client.init());
     });
 

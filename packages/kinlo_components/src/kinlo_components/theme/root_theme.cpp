@@ -12,4 +12,13 @@ Color resolvePrimaryColor(const std::string& primaryColor) {
     }
 }
 
+RootStyles rootStyles(Color primary, bool isAppBarTransparent, bool hideDropShadow) {
+    RootStyles styles;
+    styles.appBarBackground = isAppBarTransparent ? Color(0x00000000) : primary;
+    styles.appBarForeground = isAppBarTransparent ? primary : Color(0xFFFFFFFF);
+    styles.filledButtonElevation = hideDropShadow ? 0 : 6;
+    styles.outlinedButtonBorder = primary;
+    return styles;
+}
+
 }  // namespace kinlo

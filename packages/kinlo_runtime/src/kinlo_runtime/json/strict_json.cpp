@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
+#include <vector>
 
 namespace kinlo::json {
 
@@ -206,7 +208,18 @@ nlohmann::ordered_json toOrderedJson(Element value) {
         case element_type::OBJECT: {
             auto out = nlohmann::ordered_json::object();
             Object object = value.get_object().value_unsafe();
-            for (auto field : object) out[std::string(field.key)] = toOrderedJson(field.value);
+            // The ordered map's own insert searches every key, which makes a large object quadratic.
+            // Members go straight into its vector; a set of the keys seen (views into the document,
+            // which outlives this call) keeps the first of duplicate keys, the one member() finds.
+            auto& members = static_cast<std::vector<nlohmann::ordered_json::object_t::value_type>&>(
+                out.get_ref<nlohmann::ordered_json::object_t&>());
+            members.reserve(object.size());
+            std::unordered_set<std::string_view> seen;
+            seen.reserve(object.size());
+            for (auto field : object) {
+                if (!seen.insert(field.key).second) continue;
+                members.emplace_back(std::string(field.key), toOrderedJson(field.value));
+            }
             return out;
         }
         case element_type::INT64:

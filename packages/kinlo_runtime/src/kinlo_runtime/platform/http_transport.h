@@ -37,6 +37,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Throws HttpTransportError unless `request` can go on the wire as it is: the method and every header
+// name an HTTP token, no header value holding a control character other than tab. A CR or LF in a
+// value would start a new header, or a whole new request, on the connection. The error text names
+// the header but never repeats its value, which may be a secret.
+void requireSendable(const HttpRequest& request);
+
 // Sends one request and yields its response; error statuses are responses, not failures.
 // The task completes on the UI thread.
 class HttpTransport {

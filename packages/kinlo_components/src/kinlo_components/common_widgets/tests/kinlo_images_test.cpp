@@ -1,6 +1,7 @@
 // The CPU stand-ins for shader effects: what they draw, not how.
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QImage>
 
 #include "kinlo_components/theme/ui/kinlo_images.h"
@@ -32,6 +33,31 @@ TEST(KinloImages, ShadowIsANinePatchDarkInsideAndFadingToNothing) {
 TEST(KinloImages, NoBlurNoMargin) {
     EXPECT_EQ(shadowMargin(0), 0);
     EXPECT_GT(shadowMargin(12), shadowMargin(6));
+}
+
+TEST(KinloImages, TextShadowIsTheBlurredTextWithRoomForTheBlur) {
+    QFont font(QStringLiteral("Montserrat"));
+    font.setPixelSize(40);
+    font.setWeight(QFont::Bold);
+    const QSize box(60, 50);
+    const QImage shadow = request(
+        textShadowUrl(QColor::fromRgba(0x80000000), 2, QStringLiteral("|||"), font, box, Qt::AlignHCenter | Qt::AlignVCenter));
+    const int margin = shadowMargin(2);
+    ASSERT_EQ(shadow.size(), box + QSize(2 * margin, 2 * margin));
+    int darkest = 0;
+    for (int y = 0; y < shadow.height(); ++y)
+        for (int x = 0; x < shadow.width(); ++x) darkest = std::max(darkest, qAlpha(shadow.pixel(x, y)));
+    EXPECT_GT(darkest, 0x40) << "the glyphs' strokes cast the shadow";
+    EXPECT_LE(darkest, 0x80) << "never darker than the colour's own alpha";
+    EXPECT_EQ(qAlpha(shadow.pixel(0, 0)), 0) << "nothing where there is no text";
+    EXPECT_EQ(qAlpha(shadow.pixel(shadow.width() - 1, shadow.height() - 1)), 0);
+}
+
+TEST(KinloImages, TextShadowOfAnEmptyOrHugeBoxOrABadFontIsNoImage) {
+    const QFont font(QStringLiteral("Montserrat"));
+    EXPECT_TRUE(request(textShadowUrl(Qt::black, 2, QStringLiteral("x"), font, QSizeF(0, 20), 0)).isNull());
+    EXPECT_TRUE(request(textShadowUrl(Qt::black, 2, QStringLiteral("x"), font, QSizeF(100000, 20), 0)).isNull());
+    EXPECT_TRUE(request(QStringLiteral("image://kinlo/text/ff000000/2/10x10/0/zz/78")).isNull());
 }
 
 TEST(KinloImages, TintKeepsTheShapeAndTakesTheColour) {

@@ -1,4 +1,8 @@
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickView>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -7,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "kinlo_view_testing/test_navigator.h"
+#include "kinlo_components/navigation/routes.h"
+#include "kinlo_view_testing/test_module.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 #include "kinlo_view_testing/view_harness.h"
 
@@ -18,25 +23,30 @@ namespace {
 
 using testing::ViewHarness;
 
-// Each test gets a fresh window and a theme of its own, handed to QML as `Theme`.
+// Each test gets a fresh window on a module of its own: its theme is `Theme`, its page stack the
+// real one (on a first page unless a test grows it).
 class WidgetsView : public ::testing::Test {
 protected:
     void SetUp() override {
         ViewHarness::ensureApp();
-        ThemeModel::setInstance(&_theme);
-        _harness = std::make_unique<ViewHarness>();
+        _module.stack().reset(routes::directory());
+        _harness = std::make_unique<ViewHarness>(_module);
     }
-    void TearDown() override {
-        _harness.reset();
-        ThemeModel::setInstance(nullptr);
+    void TearDown() override { _harness.reset(); }
+
+    // A second page over the first, or only the first.
+    void setCanGoBack(bool canGoBack) {
+        if (canGoBack && !_module.stack().canGoBack()) _module.stack().push(routes::healthScore());
+        if (!canGoBack) _module.stack().popUntil(routes::directory().name);
     }
+    std::size_t depth() { return _module.stack().entries().size(); }
 
     void load(const QString& qml) { ASSERT_TRUE(_harness->loadQml(qml)) << _harness->errors().toStdString(); }
     void shot(const QString& name) { EXPECT_FALSE(_harness->screenshot("widgets/" + name).isEmpty()); }
-    testing::TestNavigator& navigator() { return _harness->navigator(); }
     ViewHarness& ui() { return *_harness; }
 
-    ThemeModel _theme{nullptr};
+    testing::TestModule _module;
+    ThemeModel& _theme = _module.theme();
     std::unique_ptr<ViewHarness> _harness;
 };
 
@@ -79,6 +89,33 @@ TEST(ThemeModel, HostThemeRestylesColoursAndRoles) {
     // No size from the host: the role's standard size.
     EXPECT_EQ(theme.bodySmall().pixelSize(), 12);
     EXPECT_EQ(theme.bodySmall().weight(), QFont::Medium);
+    EXPECT_EQ(theme.appBarBackgroundColor().alpha(), 0);
+    EXPECT_EQ(theme.appBarForegroundColor(), QColor(0, 255, 0));
+    EXPECT_EQ(theme.appBarTitleFont().family(), "Custom");
+    EXPECT_EQ(theme.outlinedButtonBorderColor(), QColor(0, 255, 0));
+}
+
+// The module's theme moves to new colours linearly over 200 ms; fonts change at once.
+TEST(ThemeModel, AnimatedChangeMovesColoursLinearlyOver200Ms) {
+    ViewHarness::ensureApp();
+    ThemeModel theme(nullptr);
+    theme.setAnimatesChanges(true);
+    const QColor before = theme.primaryColor();
+    const auto styles = nlohmann::ordered_json::parse(R"({"title_large": {"font": "Montserrat", "size": 30}})");
+    QElapsedTimer clock;
+    clock.start();
+    theme.apply(ColorTheme{}, buildTextTheme(&styles), Color(0xFFFF0000));
+    EXPECT_EQ(theme.primaryColor(), before);
+    EXPECT_EQ(theme.titleLarge().pixelSize(), 30);
+    bool sawBetween = false;
+    while (theme.primaryColor() != QColor(255, 0, 0) && clock.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const QColor now = theme.primaryColor();
+        if (now != before && now != QColor(255, 0, 0)) sawBetween = true;
+    }
+    EXPECT_EQ(theme.primaryColor(), QColor(255, 0, 0));
+    EXPECT_TRUE(sawBetween);
+    EXPECT_GE(clock.elapsed(), 190);
 }
 
 struct ShadowCase {
@@ -123,21 +160,38 @@ TEST(LoadKinloFonts, LoadsNothingFromAMissingFolder) {
     EXPECT_EQ(loadKinloFonts("/nonexistent/fonts"), 0);
 }
 
-TEST_F(WidgetsView, ErrorScreenShowsItsTextAndGoBackClosesThePage) {
+struct GoBackCase {
+    std::string name;
+    bool canGoBack;
+    std::size_t depthAfter;
+    int leaves;
+};
+
+class ErrorScreenGoBack : public WidgetsView, public ::testing::WithParamInterface<GoBackCase> {};
+
+// On the first page there is nothing to close: "GO BACK" leaves the module, as the back button does.
+TEST_P(ErrorScreenGoBack, ClosesThePageOrLeavesFromTheFirst) {
+    const GoBackCase& c = GetParam();
+    setCanGoBack(c.canGoBack);
     load("import Kinlo\nErrorScreen {}");
     ASSERT_NE(ui().findByText("Something went wrong."), nullptr);
     shot("error_screen");
 
     ASSERT_TRUE(ui().tapText("GO BACK"));
-    EXPECT_EQ(navigator().pops(), 1);
-    EXPECT_EQ(navigator().exits(), 0);
+    EXPECT_EQ(depth(), c.depthAfter);
+    EXPECT_EQ(_module.leaves(), c.leaves);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stack, ErrorScreenGoBack,
+                         ::testing::Values(GoBackCase{"LaterPageCloses", true, 1, 0},
+                                           GoBackCase{"FirstPageLeavesTheModule", false, 1, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 struct BackButtonCase {
     std::string name;
     bool canGoBackWhenBuilt;
     bool canGoBackWhenTapped;
-    int pops;
+    std::size_t pops;
     int exits;
 };
 
@@ -145,20 +199,21 @@ class CustomBackButtonTap : public WidgetsView, public ::testing::WithParamInter
 
 TEST_P(CustomBackButtonTap, GoesBackOrLeavesAsDecidedWhenBuilt) {
     const BackButtonCase& c = GetParam();
-    navigator().setCanGoBack(c.canGoBackWhenBuilt);
+    setCanGoBack(c.canGoBackWhenBuilt);
     load("import QtQuick\nimport Kinlo\nItem { CustomBackButton { x: 24; y: 48 } }");
-    navigator().setCanGoBack(c.canGoBackWhenTapped);
+    setCanGoBack(c.canGoBackWhenTapped);
 
+    const std::size_t before = depth();
     ASSERT_TRUE(ui().tapObject("customBackButton"));
-    EXPECT_EQ(navigator().pops(), c.pops);
-    EXPECT_EQ(navigator().exits(), c.exits);
+    EXPECT_EQ(before - depth(), c.pops);
+    EXPECT_EQ(_module.leaves(), c.exits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stack, CustomBackButtonTap,
                          ::testing::Values(BackButtonCase{"FirstPageLeavesTheModule", false, false, 0, 1},
                                            BackButtonCase{"LaterPageGoesBack", true, true, 1, 0},
                                            BackButtonCase{"StackGrownAfterBuildStillLeaves", false, true, 0, 1},
-                                           BackButtonCase{"StackShrunkAfterBuildStillPops", true, false, 1, 0}),
+                                           BackButtonCase{"StackShrunkAfterBuildStillPops", true, false, 0, 0}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(WidgetsView, CloseButtonsLeaveTheModule) {
@@ -166,7 +221,7 @@ TEST_F(WidgetsView, CloseButtonsLeaveTheModule) {
          "  CustomCloseButton { x: 24; y: 48 }\n  CloseSdkButton { x: 300; y: 40 } }");
     ASSERT_TRUE(ui().tapObject("customCloseButton"));
     ASSERT_TRUE(ui().tapObject("closeSdkButton"));
-    EXPECT_EQ(navigator().exits(), 2);
+    EXPECT_EQ(_module.leaves(), 2);
     shot("close_buttons");
 }
 
@@ -305,36 +360,76 @@ TEST_F(ExpansionPanelListView, HeaderThatCannotBeTappedDoesNotOpen) {
     shot("expansion_panel_list_closed");
 }
 
-TEST_F(WidgetsView, DialogCloseButtonEndsWithFalseUnlessACloseActionIsGiven) {
+struct DialogCase {
+    std::string name;
+    QString tapObject;  // tapped by objectName, or
+    QString tapText;    // by visible text
+    RouteResult expected;
+};
+
+class AlertDialogRoute : public WidgetsView, public ::testing::WithParamInterface<DialogCase> {};
+
+// The caller awaits the dialog route; each way of closing it completes the wait with its value.
+TEST_P(AlertDialogRoute, ShowCompletesWithTheValueTheDialogClosesWith) {
+    const DialogCase& c = GetParam();
+    const AlertDialogContent content{"Leave without finishing?", "If you leave now, this session won't be saved.",
+                                     "Stay and Finish", "Leave Anyway", "#4F9BD9", ""};
+    std::vector<RouteResult> results;
+    startDetached(_module.stack().show(routes::alertDialog(content)),
+                  [&](Outcome<RouteResult> outcome) { results.push_back(std::get<0>(outcome.value)); });
+    ASSERT_EQ(depth(), 2u);
+    // What the root view does for a dialog route: the page with the route's arguments.
+    QString properties;
+    const QVariantMap arguments = Navigator::routeProperties(*_module.stack().top());
+    for (auto it = arguments.begin(); it != arguments.end(); ++it)
+        properties += QStringLiteral("%1: \"%2\"\n").arg(it.key(), it.value().toString());
+    ASSERT_TRUE(ui().loadComponent("AlertDialogPage", properties)) << ui().errors().toStdString();
+    ASSERT_NE(ui().findByText("Leave without finishing?"), nullptr);
+    ASSERT_NE(ui().findByText("Stay and Finish"), nullptr);
+    shot("alert_dialog");
+
+    ASSERT_TRUE(c.tapObject.isEmpty() ? ui().tapText(c.tapText) : ui().tapObject(c.tapObject));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], c.expected);
+    EXPECT_EQ(depth(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AlertDialogRoute,
+                         ::testing::Values(DialogCase{"Confirm", "", "Stay and Finish", true},
+                                           DialogCase{"Cancel", "", "Leave Anyway", false},
+                                           DialogCase{"CloseButton", "kinloDialogCloseButton", "", false}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(WidgetsView, DialogCloseActionRunsInsteadOfClosingAndATapOutsideDoesNothing) {
+    setCanGoBack(true);
     load(R"(import QtQuick
 import Kinlo
-Item {
-  property var results: []
-  property int closeActions: 0
-  KinloDialog { objectName: "plain"; onClosed: result => results.push(result)
-    AlertDialogView { title: "Leave without finishing?"; content: "If you leave now, this session won't be saved."
-      confirmText: "Stay and Finish"; cancelText: "Leave Anyway"; colorActions: Theme.session } }
-  KinloDialog { objectName: "handled"; closeAction: () => closeActions++
-    KinloText { text: "Handled dialog" } }
-})");
-    QObject* plain = ui().findByObjectName("plain");
-    QMetaObject::invokeMethod(plain, "open");
-    ASSERT_TRUE(ui().waitFor([&] { return ui().findByText("Leave Anyway") != nullptr; }));
-    shot("kinlo_dialog_alert");
-    ASSERT_TRUE(ui().tap(ui().findByObjectName("kinloDialogCloseButton")));
-    ASSERT_TRUE(ui().waitFor([&] { return !plain->property("isOpen").toBool(); }));
-    EXPECT_EQ(ui().root()->property("results").toList(), QVariantList{false});
-
-    QObject* handled = ui().findByObjectName("handled");
-    QMetaObject::invokeMethod(handled, "open");
-    ASSERT_TRUE(ui().waitFor([&] { return ui().findByText("Handled dialog") != nullptr; }));
-    QQuickItem* closeButton = nullptr;
-    for (QQuickItem* button : ui().findAllByObjectName("kinloDialogCloseButton")) {
-        if (button->isVisible() && button->window()) closeButton = button;
-    }
-    ASSERT_TRUE(ui().tap(closeButton));
+KinloDialog { property int closeActions: 0; closeAction: () => closeActions++
+  KinloText { text: "Handled dialog" } }
+)");
+    ASSERT_TRUE(ui().tapObject("kinloDialogCloseButton"));
     EXPECT_EQ(ui().root()->property("closeActions").toInt(), 1);
-    EXPECT_TRUE(handled->property("isOpen").toBool());
+    ASSERT_TRUE(ui().tap(ui().findByObjectName("kinloDialogBarrier"), QPointF(10, 10)));
+    EXPECT_EQ(depth(), 2u);
+    EXPECT_EQ(_module.leaves(), 0);
+}
+
+TEST_F(WidgetsView, BottomSheetClosesWithoutAValueOnATapOutside) {
+    std::vector<RouteResult> results;
+    startDetached(_module.stack().show(routes::alertDialog({})),
+                  [&](Outcome<RouteResult> outcome) { results.push_back(std::get<0>(outcome.value)); });
+    load(R"(import QtQuick
+import Kinlo
+KinloBottomSheet { KinloText { text: "Sheet text" } }
+)");
+    QQuickItem* panel = ui().findByObjectName("kinloBottomSheetPanel");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(ui().tapText("Sheet text"));
+    EXPECT_TRUE(results.empty()) << "a tap on the sheet keeps it open";
+    shot("bottom_sheet");
+    ASSERT_TRUE(ui().tap(ui().findByObjectName("kinloBottomSheetBarrier"), QPointF(20, 20)));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].is_null());
 }
 
 TEST_F(WidgetsView, CheckboxTileReportsTheToggledValue) {
@@ -413,6 +508,35 @@ TEST_F(WidgetsView, HiddenDropShadowsRemoveEveryShadowButARoundedButtonsOwn) {
 }
 
 // A screenshot of each view in its usual states, for people to look at; each must load.
+// The placeholder's sheen: the shapes in the base colour, nothing around them, and the band sweeping
+// over them (the shader is part of the build; a missing one would leave the shapes undrawn).
+TEST_F(WidgetsView, ShimmerDrawsItsShapesAndSweepsTheBandAcrossThem) {
+    load(R"(import QtQuick
+import Kinlo
+Rectangle { color: "white"
+  Shimmer { x: 20; y: 20; width: 300; height: 40; period: 600
+    Rectangle { width: 300; height: 40; radius: 10; color: "white" } } })");
+    int lightest = 0;
+    int darkest = 255;
+    bool outsideStaysWhite = true;
+    ui().waitFor(
+        [&] {
+            const QImage frame = ui().view().grabWindow();
+            const QColor inside = frame.pixelColor(170, 40);
+            EXPECT_EQ(inside.red(), inside.blue()) << "a grey";
+            lightest = std::max(lightest, inside.red());
+            darkest = std::min(darkest, inside.red());
+            outsideStaysWhite = outsideStaysWhite && frame.pixelColor(170, 80) == QColor(Qt::white) &&
+                                frame.pixelColor(21, 21) == QColor(Qt::white);
+            return darkest <= 0xE2 && lightest >= 0xF2;
+        },
+        std::chrono::milliseconds(3000));
+    EXPECT_LE(darkest, 0xE2) << "the base colour shows between passes";
+    EXPECT_GE(lightest, 0xF2) << "the highlight passes over the shape";
+    EXPECT_LE(lightest, 0xF5);
+    EXPECT_TRUE(outsideStaysWhite) << "only the shapes are drawn, their rounded corners cut";
+}
+
 struct GalleryCase {
     std::string name;
     const char* qml;

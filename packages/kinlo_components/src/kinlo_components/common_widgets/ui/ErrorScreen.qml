@@ -1,7 +1,8 @@
 import QtQuick
 import Kinlo
 
-// What a page in an error state shows, never the error's text; "GO BACK" closes the page.
+// What a page in an error state shows, never the error's text; "GO BACK" closes the page, or
+// leaves the module from the first page.
 KinloScaffold {
     objectName: "errorScreen"
     backgroundColor: Qt.rgba(0xF0 / 255, 0x54 / 255, 0x49 / 255, 0.1)
@@ -35,7 +36,7 @@ KinloScaffold {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: Math.min(300, parent.width)
                     text: "GO BACK"
-                    onTap: Navigator.pop()
+                    onTap: Navigator.goBack()
                 }
             }
         }

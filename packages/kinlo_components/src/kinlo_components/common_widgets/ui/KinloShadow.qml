@@ -1,11 +1,10 @@
 import QtQuick
 import Kinlo
-import Qt5Compat.GraphicalEffects
 
 // A drop shadow under `source`, drawn through the module's shadow rule (nothing when hidden).
-// A rectangle (the usual source, rounded or round) gets a pre-blurred nine-patch image: no
-// offscreen pass and no shader of its own, which matters most at start-up. Any other shape (a
-// heading's text) gets a real DropShadow.
+// A rectangle (the usual source, rounded or round) gets a pre-blurred nine-patch image, a text a
+// pre-blurred image of itself: no offscreen pass and no shader of its own, which matters most at
+// start-up.
 Item {
     id: root
 
@@ -15,6 +14,7 @@ Item {
     property real offsetY: 3
     property real blur: 6
     property bool hidden: Theme.hideDropShadow
+    // Accepted for callers that pass it: every shadow is an image made once.
     property bool cached: true
     readonly property var look: Theme.boxShadow(shadowColor, offsetX, offsetY, blur, hidden)
     readonly property real radius: look.radius
@@ -44,19 +44,21 @@ Item {
         cache: true
     }
 
-    Loader {
-        anchors.fill: parent
-        active: !root.boxShaped && root.source !== null && root.visible
-        sourceComponent: DropShadow {
-            source: root.source
-            color: root.look.color
-            horizontalOffset: root.look.offsetX
-            verticalOffset: root.look.offsetY
-            radius: root.look.radius
-            samples: root.look.samples
-            spread: 0
-            transparentBorder: true
-            cached: root.cached
-        }
+    // A text's shadow: the text drawn blurred once on the CPU, redrawn only when it changes.
+    Image {
+        readonly property int margin: Theme.shadowMargin(root.look.blur)
+        readonly property bool shown: !root.boxShaped && root.source !== null && root.visible
+            && root.source.text !== undefined && root.source.text !== "" && root.width > 0 && root.height > 0
+
+        visible: shown
+        x: root.horizontalOffset - margin
+        y: root.verticalOffset - margin
+        source: shown
+            ? Theme.textShadowImage(root.look.color, root.look.blur, root.source.text, root.source.font,
+                                    root.width, root.height,
+                                    root.source.horizontalAlignment | root.source.verticalAlignment,
+                                    root.source.wrapMode !== Text.NoWrap)
+            : ""
+        cache: true
     }
 }

@@ -24,14 +24,16 @@ Rectangle {
             textRole: Theme.bodyMedium
             wrapMode: Text.NoWrap
         }
+        // Scaled down once when loaded: a mipmapped texture would cost its own shader variant,
+        // tens of milliseconds under a software renderer, on the first page.
         Image {
             anchors.verticalCenter: parent.verticalCenter
             height: 16
-            width: 16 * sourceSize.width / Math.max(1, sourceSize.height)
+            width: 16 * implicitWidth / Math.max(1, implicitHeight)
+            sourceSize.height: 16
             source: Theme.asset("assets/kinlo_logo_small.png")
             fillMode: Image.PreserveAspectFit
             smooth: true
-            mipmap: true
         }
     }
 }

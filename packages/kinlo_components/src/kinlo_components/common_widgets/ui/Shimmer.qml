@@ -1,8 +1,10 @@
 import QtQuick
 import Kinlo
-import Qt5Compat.GraphicalEffects
 
-// Draws its content's shapes in the base colour with a highlight band sweeping across them.
+// Draws its content's shapes in the base colour with a highlight band sweeping across them. The
+// shapes are drawn once into a texture and the band is one shader pass over it: a frame costs one
+// uniform and one quad. (A UniformAnimator would move it on the render thread, but Qt 6.4's crashes
+// when the effect is destroyed while it runs.)
 Item {
     id: root
 
@@ -10,7 +12,6 @@ Item {
     property color baseColor: "#E0E0E0"
     property color highlightColor: "#F5F5F5"
     property int period: 1500
-    property real _shift: 0
 
     implicitWidth: shapes.childrenRect.width
     implicitHeight: shapes.childrenRect.height
@@ -18,30 +19,29 @@ Item {
     Item {
         id: shapes
         anchors.fill: parent
+    }
+    ShaderEffectSource {
+        id: mask
+        sourceItem: shapes
+        hideSource: true
         visible: false
     }
-    LinearGradient {
-        id: band
+    ShaderEffect {
+        id: sheen
         anchors.fill: parent
-        visible: false
-        start: Qt.point(root.width * (root._shift - 0.5), 0)
-        end: Qt.point(root.width * (root._shift + 0.5), root.height * 0.25)
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: root.baseColor }
-            GradientStop { position: 0.5; color: root.highlightColor }
-            GradientStop { position: 1.0; color: root.baseColor }
+        property variant shapes: mask
+        property color baseColor: root.baseColor
+        property color highlightColor: root.highlightColor
+        property size size: Qt.size(width, height)
+        property real shift: -0.5
+        fragmentShader: "qrc:/kinlo/shaders/shimmer.frag.qsb"
+
+        NumberAnimation on shift {
+            from: -0.5
+            to: 1.5
+            duration: root.period
+            loops: Animation.Infinite
+            running: root.visible
         }
-    }
-    OpacityMask {
-        anchors.fill: parent
-        source: band
-        maskSource: shapes
-    }
-    NumberAnimation on _shift {
-        from: -0.5
-        to: 1.5
-        duration: root.period
-        loops: Animation.Infinite
-        running: root.visible
     }
 }

@@ -1,5 +1,6 @@
 #include "kinlo_components/persistence/models/module_keys.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "kinlo_runtime/json/strict_json.h"
@@ -115,6 +116,14 @@ SharedJson themeMap(json::Object theme, std::string_view key, std::string_view p
     return share(json::toOrderedJson(*value));
 }
 
+// C0 controls (NUL, TAB, CR, LF, ...) and DEL.
+bool hasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
 ModuleKeysUpdate readConfiguration(json::Element root) {
     auto object = json::requireObject(root, "configuration");
     ModuleKeysUpdate update;
@@ -129,6 +138,11 @@ ModuleKeysUpdate readConfiguration(json::Element root) {
     }
 
     update.apiKey = json::optionalString(object, "apiKey");
+    // The key goes verbatim into a request header, where CR or LF would start new headers or a whole
+    // new request. The text names the field only: the key is a secret.
+    if (update.apiKey && hasControlCharacter(*update.apiKey)) {
+        throw json::JsonError("apiKey: control characters are not allowed");
+    }
     update.userId = json::optionalString(object, "userId");
     update.assessmentId = json::optionalInt(object, "assessmentId");
     update.primaryColor = json::optionalString(object, "primaryColor");
@@ -138,13 +152,11 @@ ModuleKeysUpdate readConfiguration(json::Element root) {
     update.apiBaseUrl = json::optionalString(object, "apiBaseUrl");
     update.reliefId = json::optionalInt(object, "reliefId");
 
-    if (auto categories = json::optionalArray(object, "workout_categories")) {
-        // Each element is read as a workout category later; here it only has to be an object.
-        auto list = json::decodeArray(*categories, "workout_categories", [](json::Element element) {
-            json::requireObject(element, {});
-            return json::toOrderedJson(element);
-        });
-        update.workoutCategories = share(nlohmann::ordered_json(std::move(list)));
+    if (auto categories = json::member(object, "workout_categories")) {
+        json::requireArray(*categories, "workout_categories");
+        // Only the list is checked here: its reader, the pre-made sessions, reads each element as a
+        // workout category and deals with one that is not.
+        update.workoutCategories = share(json::toOrderedJson(*categories));
     }
 
     if (auto items = json::optionalArray(object, "dashboard_items")) {

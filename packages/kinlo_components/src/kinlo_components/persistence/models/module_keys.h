@@ -31,7 +31,7 @@ struct ModuleKeys {
     std::string apiBaseUrl;
     SharedJson textTheme;          // object
     SharedJson colorTheme;         // object
-    SharedJson workoutCategories;  // array of objects
+    SharedJson workoutCategories;  // array; each element is read as a workout category by its reader
     std::optional<std::int64_t> reliefId;
     std::vector<std::string> dashboardItems = defaultDashboardItems();
 
@@ -89,7 +89,8 @@ public:
 };
 
 // Reads the host's configuration text. Throws ConfigurationError, naming the key, when the text is not a
-// JSON object or a key holds the wrong JSON type; the caller then leaves the current record unchanged.
+// JSON object, a key holds the wrong JSON type or the API key holds a control character (it would
+// reach a request header); the caller then leaves the current record unchanged.
 ModuleKeysUpdate parseConfiguration(std::string_view jsonText);
 
 }  // namespace kinlo

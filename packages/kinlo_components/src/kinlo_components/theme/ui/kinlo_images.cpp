@@ -1,5 +1,6 @@
 #include "kinlo_components/theme/ui/kinlo_images.h"
 
+#include <QFont>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -41,6 +42,25 @@ void blurAlpha(std::vector<float>& alpha, int width, int height, double sigma) {
     }
 }
 
+// The alpha of `shape` blurred and filled with `color`.
+QImage blurredInColor(const QImage& shape, const QColor& color, double blur) {
+    const int width = shape.width();
+    const int height = shape.height();
+    std::vector<float> alpha(std::size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) alpha[y * width + x] = shape.constScanLine(y)[x] / 255.0f;
+    blurAlpha(alpha, width, height, sigmaOf(blur));
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const float a = std::clamp(alpha[y * width + x], 0.0f, 1.0f) * float(color.alphaF());
+            row[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), int(std::lround(a * 255))));
+        }
+    }
+    return image;
+}
+
 QImage shadowImage(const QColor& color, double blur, double cornerRadius) {
     const int margin = shadowMargin(blur);
     const int radius = int(std::ceil(std::max(0.0, cornerRadius)));
@@ -54,19 +74,26 @@ QImage shadowImage(const QColor& color, double blur, double cornerRadius) {
         painter.setBrush(Qt::black);
         painter.drawRoundedRect(QRectF(margin, margin, side - 2 * margin, side - 2 * margin), radius, radius);
     }
-    std::vector<float> alpha(std::size_t(side) * side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) alpha[y * side + x] = shape.constScanLine(y)[x] / 255.0f;
-    blurAlpha(alpha, side, side, sigmaOf(blur));
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < side; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < side; ++x) {
-            const float a = std::clamp(alpha[y * side + x], 0.0f, 1.0f) * float(color.alphaF());
-            row[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), int(std::lround(a * 255))));
-        }
+    return blurredInColor(shape, color, blur);
+}
+
+// Sizes beyond this are no text of ours: refuse them rather than allocate them.
+constexpr int kMaxTextShadowSide = 4096;
+
+QImage textShadow(const QColor& color, double blur, const QSize& box, int alignment, const QFont& font,
+                  const QString& text) {
+    const int margin = shadowMargin(blur);
+    if (box.isEmpty() || box.width() > kMaxTextShadowSide || box.height() > kMaxTextShadowSide) return {};
+    QImage shape(box.width() + 2 * margin, box.height() + 2 * margin, QImage::Format_Alpha8);
+    shape.fill(0);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(margin, margin, box.width(), box.height()), alignment, text);
     }
-    return image;
+    return blurredInColor(shape, color, blur);
 }
 
 QImage readAsset(const QString& path, const QSize& size, bool crop) {
@@ -132,6 +159,18 @@ QString roundedAssetUrl(const QString& assetPath, double cornerRadius) {
     return QStringLiteral("image://kinlo/rounded/%1/%2").arg(cornerRadius).arg(assetPathOf(assetPath));
 }
 
+QString textShadowUrl(const QColor& color, double blur, const QString& text, const QFont& font, const QSizeF& size,
+                      int alignment) {
+    // Font and text as hex digits: neither may change the URL's path.
+    return QStringLiteral("image://kinlo/text/%1/%2/%3x%4/%5/%6/%7")
+        .arg(hexOf(color))
+        .arg(blur)
+        .arg(int(std::ceil(size.width())))
+        .arg(int(std::ceil(size.height())))
+        .arg(alignment)
+        .arg(QString::fromLatin1(font.toString().toUtf8().toHex()), QString::fromLatin1(text.toUtf8().toHex()));
+}
+
 QImage KinloImageProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
     // The kind and its parameters come first; an asset path may itself hold slashes.
     const QString kind = id.section(QLatin1Char('/'), 0, 0);
@@ -144,6 +183,16 @@ QImage KinloImageProvider::requestImage(const QString& id, QSize* size, const QS
     } else if (kind == QLatin1String("rounded")) {
         image = roundedAsset(id.section(QLatin1Char('/'), 1, 1).toDouble(), id.section(QLatin1Char('/'), 2),
                              requestedSize);
+    } else if (kind == QLatin1String("text")) {
+        const QStringList box = id.section(QLatin1Char('/'), 3, 3).split(QLatin1Char('x'));
+        QFont font;
+        const bool fontRead =
+            font.fromString(QString::fromUtf8(QByteArray::fromHex(id.section(QLatin1Char('/'), 5, 5).toLatin1())));
+        if (box.size() == 2 && fontRead) {
+            image = textShadow(colorOf(id.section(QLatin1Char('/'), 1, 1)), id.section(QLatin1Char('/'), 2, 2).toDouble(),
+                               QSize(box[0].toInt(), box[1].toInt()), id.section(QLatin1Char('/'), 4, 4).toInt(), font,
+                               QString::fromUtf8(QByteArray::fromHex(id.section(QLatin1Char('/'), 6, 6).toLatin1())));
+        }
     }
     if (size) *size = image.size();
     return image;

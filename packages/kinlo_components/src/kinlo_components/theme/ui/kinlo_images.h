@@ -11,6 +11,8 @@ namespace kinlo {
 //   image://kinlo/shadow/<AARRGGBB>/<blur>/<corner radius>
 //   image://kinlo/tint/<AARRGGBB>/<asset path>         (drawn at the requested size)
 //   image://kinlo/rounded/<corner radius>/<asset path> (cropped to fill the requested size)
+//   image://kinlo/text/<AARRGGBB>/<blur>/<width>x<height>/<alignment>/<hex font>/<hex UTF-8 text>
+//                                                      (a text's blurred shadow, margins around it)
 class KinloImageProvider final : public QQuickImageProvider {
 public:
     KinloImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
@@ -23,6 +25,10 @@ int shadowMargin(double blur);
 QString shadowImageUrl(const QColor& color, double blur, double cornerRadius);
 QString tintedAssetUrl(const QString& assetPath, const QColor& color);
 QString roundedAssetUrl(const QString& assetPath, double cornerRadius);
+// The shadow of `text` laid out in a box of `size` with Qt::Alignment `alignment`; the image has
+// shadowMargin(blur) pixels around that box.
+QString textShadowUrl(const QColor& color, double blur, const QString& text, const QFont& font, const QSizeF& size,
+                      int alignment);
 
 // Gives an engine the provider; every engine that shows the module's views needs it.
 void installKinloImages(QQmlEngine& engine);

@@ -1,5 +1,6 @@
 #include "kinlo_components/theme/ui/theme_model.h"
 
+#include "kinlo_components/navigation/ui/engine_services.h"
 #include "kinlo_components/theme/ui/kinlo_images.h"
 
 #include <QDir>
@@ -7,12 +8,11 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QtMath>
+#include <tuple>
 
 namespace kinlo {
 
 namespace {
-
-ThemeModel* gInstance = nullptr;
 
 // Sizes a text role takes when the host's style for it has none (the toolkit's standard type scale).
 constexpr std::array<double, kTextRoles.size()> kStandardRoleSizes{57, 45, 36, 32, 28, 24, 22, 16,
@@ -39,26 +39,72 @@ ThemeModel::ThemeModel(QObject* parent) : QObject(parent) {
     apply(ColorTheme{}, defaultTextTheme());
 }
 
-void ThemeModel::setInstance(ThemeModel* instance) {
-    gInstance = instance;
-}
-
-ThemeModel* ThemeModel::instance() {
-    return gInstance;
-}
-
 ThemeModel* ThemeModel::create(QQmlEngine* qmlEngine, QJSEngine*) {
-    if (gInstance != nullptr) {
+    if (ThemeModel* provided = providedByEngine<ThemeModel>(qmlEngine)) {
         // C++ keeps the instance; the engine must not delete it.
-        QJSEngine::setObjectOwnership(gInstance, QJSEngine::CppOwnership);
-        return gInstance;
+        QJSEngine::setObjectOwnership(provided, QJSEngine::CppOwnership);
+        return provided;
     }
-    // No host theme yet: a default theme owned by the engine, so views still look right.
     return new ThemeModel(qmlEngine);
+}
+
+ThemeModel::Colors ThemeModel::colors() const {
+    return {_kinloBeige, _kinloNavy,  _kinloBlack,   _prescriptions, _prescriptionsLight,
+            _assessments, _assessmentsLight, _session, _sessionLight,  _iconsColor,
+            _buttonBackgroundColor, _sliderInputColor, _sliderInputBackgroundColor, _sliderInputIconColor,
+            _primaryColor};
+}
+
+void ThemeModel::setColors(const Colors& c) {
+    std::tie(_kinloBeige, _kinloNavy, _kinloBlack, _prescriptions, _prescriptionsLight, _assessments,
+             _assessmentsLight, _session, _sessionLight, _iconsColor, _buttonBackgroundColor, _sliderInputColor,
+             _sliderInputBackgroundColor, _sliderInputIconColor, _primaryColor) =
+        std::tie(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9], c[10], c[11], c[12], c[13], c[14]);
+}
+
+namespace {
+
+// A colour part way from `a` to `b`; an unset colour on either side switches at the end.
+QColor mix(const QColor& a, const QColor& b, qreal t) {
+    if (!a.isValid() || !b.isValid()) return t < 1 ? a : b;
+    const auto lerp = [t](float x, float y) { return x + (y - x) * static_cast<float>(t); };
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+                            lerp(a.alphaF(), b.alphaF()));
+}
+
+}  // namespace
+
+void ThemeModel::animateColors(const Colors& from, const Colors& to) {
+    if (_colorAnimation == nullptr) {
+        _colorAnimation = new QVariantAnimation(this);
+        _colorAnimation->setStartValue(0.0);
+        _colorAnimation->setEndValue(1.0);
+        _colorAnimation->setEasingCurve(QEasingCurve::Linear);
+    }
+    _colorAnimation->stop();
+    _colorAnimation->disconnect(this);
+    _colorAnimation->setDuration(_styles.themeAnimationMs);
+    connect(_colorAnimation, &QVariantAnimation::valueChanged, this, [this, from, to](const QVariant& value) {
+        const qreal t = value.toReal();
+        Colors now;
+        for (std::size_t i = 0; i < now.size(); ++i) now[i] = mix(from[i], to[i], t);
+        setColors(now);
+        emit themeChanged();
+    });
+    setColors(from);
+    _colorAnimation->start();
+}
+
+QFont ThemeModel::appBarTitleFont() const {
+    QFont font = labelMedium();
+    font.setFamily(_appBarFontFamily);
+    return font;
 }
 
 void ThemeModel::apply(const ColorTheme& colors, const TextTheme& text, Color primaryColor,
                        bool isAppBarTransparent, const QString& appBarFontFamily) {
+    // A colour part way through a change moves on from where it is.
+    const Colors from = this->colors();
     _kinloBeige = toQColor(colors.kinloBeige.color());
     _kinloNavy = toQColor(colors.kinloNavy.color());
     _kinloBlack = toQColor(colors.kinloBlack.color());
@@ -80,12 +126,16 @@ void ThemeModel::apply(const ColorTheme& colors, const TextTheme& text, Color pr
     for (std::size_t i = 0; i < kTextRoles.size(); ++i) {
         _fonts[i] = toQFont(text.*kTextRoles[i].member, kStandardRoleSizes[i]);
     }
+    _styles = rootStyles(primaryColor, isAppBarTransparent, _hideDropShadow);
+    const Colors to = this->colors();
+    if (_animatesChanges && from != to) animateColors(from, to);
     emit themeChanged();
 }
 
 void ThemeModel::setHideDropShadow(bool hide) {
     if (_hideDropShadow == hide) return;
     _hideDropShadow = hide;
+    _styles.filledButtonElevation = hide ? 0 : 6;
     emit themeChanged();
 }
 
@@ -131,6 +181,12 @@ QString ThemeModel::shadowImage(const QColor& color, qreal blur, qreal cornerRad
 }
 
 int ThemeModel::shadowMargin(qreal blur) const { return kinlo::shadowMargin(blur); }
+
+QString ThemeModel::textShadowImage(const QColor& color, qreal blur, const QString& text, const QFont& font,
+                                    qreal width, qreal height, int alignment, bool wrap) const {
+    return textShadowUrl(color, blur, text, font, QSizeF(width, height),
+                         alignment | (wrap ? Qt::TextWordWrap : 0));
+}
 
 QString ThemeModel::tintedAsset(const QString& name, const QColor& color) const { return tintedAssetUrl(name, color); }
 

@@ -7,15 +7,20 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariantAnimation>
 #include <QVariantMap>
 
 #include "kinlo_components/theme/color_theme.h"
+#include "kinlo_components/theme/root_theme.h"
 #include "kinlo_components/theme/text_style.h"
 
 class QQmlEngine;
 class QJSEngine;
 
 namespace kinlo {
+
+// A core colour as a QColor (ARGB kept).
+QColor toQColor(Color color);
 
 // The module's colours, text roles and shadow rule as the QML singleton `Theme`.
 class ThemeModel : public QObject {
@@ -48,6 +53,16 @@ class ThemeModel : public QObject {
     Q_PROPERTY(bool isAppBarTransparent READ isAppBarTransparent NOTIFY themeChanged)
     Q_PROPERTY(QString appBarFontFamily READ appBarFontFamily NOTIFY themeChanged)
     Q_PROPERTY(QColor textColor READ textColor NOTIFY themeChanged)
+    // The root view's app bar and button styles.
+    Q_PROPERTY(QColor appBarBackgroundColor READ appBarBackgroundColor NOTIFY themeChanged)
+    Q_PROPERTY(QColor appBarForegroundColor READ appBarForegroundColor NOTIFY themeChanged)
+    Q_PROPERTY(QFont appBarTitleFont READ appBarTitleFont NOTIFY themeChanged)
+    Q_PROPERTY(qreal buttonWidth READ buttonWidth CONSTANT)
+    Q_PROPERTY(qreal buttonHeight READ buttonHeight CONSTANT)
+    Q_PROPERTY(qreal buttonRadius READ buttonRadius CONSTANT)
+    Q_PROPERTY(qreal filledButtonElevation READ filledButtonElevation NOTIFY themeChanged)
+    Q_PROPERTY(QColor outlinedButtonBorderColor READ outlinedButtonBorderColor NOTIFY themeChanged)
+    Q_PROPERTY(qreal outlinedButtonBorderWidth READ outlinedButtonBorderWidth CONSTANT)
 
     Q_PROPERTY(QFont displayLarge READ displayLarge NOTIFY themeChanged)
     Q_PROPERTY(QFont displayMedium READ displayMedium NOTIFY themeChanged)
@@ -70,9 +85,12 @@ public:
     // only calls create() for types it cannot construct.
     explicit ThemeModel(QObject* parent);
 
-    // The instance QML gets as `Theme`. Set it before the first QML use; the caller keeps ownership.
-    static void setInstance(ThemeModel* instance);
-    static ThemeModel* instance();
+    // When on, a later apply() moves every colour to its new value linearly over the root
+    // styles' animation time instead of at once (the module's theme; tests keep it off).
+    void setAnimatesChanges(bool animates) { _animatesChanges = animates; }
+
+    // The theme provided to `qmlEngine` (engine_services.h), which the caller keeps; without one a
+    // default theme owned by the engine, so views still look right.
     static ThemeModel* create(QQmlEngine* qmlEngine, QJSEngine* jsEngine);
 
     // Restyles every view that binds to `Theme`.
@@ -90,6 +108,8 @@ public:
     // Effect-free stand-ins for shadows, tints and rounded pictures (see kinlo_images.h).
     Q_INVOKABLE QString shadowImage(const QColor& color, qreal blur, qreal cornerRadius) const;
     Q_INVOKABLE int shadowMargin(qreal blur) const;
+    Q_INVOKABLE QString textShadowImage(const QColor& color, qreal blur, const QString& text, const QFont& font,
+                                        qreal width, qreal height, int alignment, bool wrap) const;
     Q_INVOKABLE QString tintedAsset(const QString& name, const QColor& color) const;
     Q_INVOKABLE QString roundedAsset(const QString& name, qreal cornerRadius) const;
 
@@ -115,6 +135,15 @@ public:
     bool isAppBarTransparent() const { return _isAppBarTransparent; }
     QString appBarFontFamily() const { return _appBarFontFamily; }
     QColor textColor() const { return _kinloBlack; }
+    QColor appBarBackgroundColor() const { return toQColor(_styles.appBarBackground); }
+    QColor appBarForegroundColor() const { return toQColor(_styles.appBarForeground); }
+    QFont appBarTitleFont() const;
+    qreal buttonWidth() const { return _styles.buttonWidth; }
+    qreal buttonHeight() const { return _styles.buttonHeight; }
+    qreal buttonRadius() const { return _styles.buttonRadius; }
+    qreal filledButtonElevation() const { return _styles.filledButtonElevation; }
+    QColor outlinedButtonBorderColor() const { return toQColor(_styles.outlinedButtonBorder); }
+    qreal outlinedButtonBorderWidth() const { return _styles.outlinedButtonBorderWidth; }
 
     QFont displayLarge() const { return _fonts[0]; }
     QFont displayMedium() const { return _fonts[1]; }
@@ -136,6 +165,11 @@ signals:
     void themeChanged();
 
 private:
+    using Colors = std::array<QColor, 15>;
+    Colors colors() const;
+    void setColors(const Colors& colors);
+    void animateColors(const Colors& from, const Colors& to);
+
     QColor _kinloBeige;
     QColor _kinloNavy;
     QColor _kinloBlack;
@@ -155,10 +189,11 @@ private:
     bool _isAppBarTransparent = false;
     QString _appBarFontFamily;
     std::array<QFont, kTextRoles.size()> _fonts;
+    RootStyles _styles;
+    bool _animatesChanges = false;
+    QVariantAnimation* _colorAnimation = nullptr;
 };
 
-// A core colour as a QColor (ARGB kept).
-QColor toQColor(Color color);
 // A text style as the QFont QML draws with; a style without a size takes the role's standard size.
 QFont toQFont(const TextStyle& style, double standardSize);
 

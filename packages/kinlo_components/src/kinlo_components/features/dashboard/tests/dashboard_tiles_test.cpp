@@ -61,7 +61,7 @@ TEST_P(DashboardTileTable, TileOpensItsPage) {
     EXPECT_EQ(tiles[0].title, c.title);
     EXPECT_EQ(tiles[0].subtitle, c.subtitle);
     EXPECT_EQ(tiles[0].route.name, c.routeName);
-    EXPECT_FALSE(tiles[0].route.isDialog);
+    EXPECT_FALSE(tiles[0].route.isOverlay());
 }
 
 INSTANTIATE_TEST_SUITE_P(

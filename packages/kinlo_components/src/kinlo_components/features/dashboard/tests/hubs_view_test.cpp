@@ -20,6 +20,7 @@
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_runtime/state/container.h"
 #include "kinlo_components/theme/ui/theme_model.h"
+#include "kinlo_view_testing/test_module.h"
 #include "kinlo_view_testing/view_harness.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
@@ -29,46 +30,20 @@ namespace {
 
 using testing::ViewHarness;
 
-// Records what the module sends to the host; the host answers every call at once.
-class FakeHostChannel final : public HostChannel {
-public:
-    void setMethodCallHandler(Handler handler) override { _handler = std::move(handler); }
-    Task<MethodEnvelope> invokeMethod(MethodCall call) override {
-        sent.push_back(std::move(call));
-        co_return MethodEnvelope{};
-    }
-
-    std::vector<MethodCall> sent;
-
-private:
-    Handler _handler;
-};
-
-class FakeExit final : public ModuleExit {
-public:
-    void leaveModule() override { ++leaves; }
-    int leaves = 0;
-};
-
 // A hub page on the module's real navigator, container and page stack.
 class HubsView : public ::testing::Test {
 protected:
     void SetUp() override {
         ViewHarness::ensureApp();
-        _container.overrideWithValue(platformServicesProvider, PlatformServices{nullptr, &_channel, &_exit});
-        ThemeModel::setInstance(&_theme);
     }
     void TearDown() override {
         _harness.reset();
-        ViewHarness::navigatorOverride = nullptr;
-        ThemeModel::setInstance(nullptr);
     }
 
     // Opens `page` as the first page, as the root view does for a starting page.
     void open(const Route& first, const QString& page) {
         _stack.reset(first);
-        ViewHarness::navigatorOverride = &_navigator;
-        _harness = std::make_unique<ViewHarness>();
+        _harness = std::make_unique<ViewHarness>(_module);
         ASSERT_TRUE(_harness->loadComponent(page, QStringLiteral("objectName: \"%1\"").arg(QString::fromStdString(first.name))))
             << _harness->errors().toStdString();
     }
@@ -89,9 +64,7 @@ protected:
             QQuickItem* item = pending.back();
             pending.pop_back();
             if (item->objectName().startsWith("dashboardTile_") && item->isVisible() && item->parentItem()) {
-                const QVariant data = item->property("modelData");
-                found.emplace_back(item->mapToScene(QPointF(0, 0)).y(),
-                                   data.toMap().value("title").toString().toStdString());
+                found.emplace_back(item->mapToScene(QPointF(0, 0)).y(), item->property("title").toString().toStdString());
             }
             for (QQuickItem* child : item->childItems()) pending.push_back(child);
         }
@@ -104,13 +77,10 @@ protected:
     void shot(const QString& name) { EXPECT_FALSE(_harness->screenshot("hubs/" + name).isEmpty()); }
     ViewHarness& ui() { return *_harness; }
 
-    QtScheduler _scheduler;
-    Container _container{_scheduler};
-    FakeHostChannel _channel;
-    FakeExit _exit;
-    NavigationStack _stack;
-    Navigator _navigator{_container, _stack};
-    ThemeModel _theme{nullptr};
+    testing::TestModule _module;
+    Container& _container = _module.container();
+    NavigationStack& _stack = _module.stack();
+    ThemeModel& _theme = _module.theme();
     std::unique_ptr<ViewHarness> _harness;
 };
 
@@ -145,7 +115,7 @@ TEST_P(DirectoryCardTap, PushesTheFeatureOnTopOfTheDirectory) {
     EXPECT_EQ(topRoute(), GetParam().route);
     ASSERT_EQ(_stack.entries().size(), 2u);
     EXPECT_EQ(_stack.entries()[0].route.name, "directory");
-    EXPECT_EQ(_exit.leaves, 0);
+    EXPECT_EQ(_module.leaves(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, DirectoryCardTap,
@@ -244,13 +214,13 @@ TEST_P(HubClose, SendsTheUsageCountersAndLeavesTheModule) {
     open(c.first, c.page);
     ASSERT_TRUE(ui().tapObject(c.button));
 
-    ASSERT_EQ(_channel.sent.size(), 1u);
-    EXPECT_EQ(_channel.sent[0].method, "receiveResult");
-    const auto* usage = std::get_if<std::string>(&_channel.sent[0].argument.variant());
+    ASSERT_EQ(_module.channel().sent.size(), 1u);
+    EXPECT_EQ(_module.channel().sent[0].method, "receiveResult");
+    const auto* usage = std::get_if<std::string>(&_module.channel().sent[0].argument.variant());
     ASSERT_NE(usage, nullptr);
     EXPECT_EQ(*usage,
               R"({"assessmentsStarted":1,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0})");
-    EXPECT_EQ(_exit.leaves, 1);
+    EXPECT_EQ(_module.leaves(), 1);
     EXPECT_EQ(_stack.entries().size(), 1u);
 }
 

@@ -10,7 +10,6 @@ KinloScaffold {
 
     HealthDashboardPageModel {
         id: pageModel
-        navigator: Navigator
     }
 
     Flickable {
@@ -57,9 +56,12 @@ KinloScaffold {
                 delegate: Item {
                     id: tile
 
-                    required property var modelData
+                    required property string key
+                    required property string icon
+                    required property string title
+                    required property string subtitle
 
-                    objectName: "dashboardTile_" + modelData.key
+                    objectName: "dashboardTile_" + key
                     width: column.width
                     height: card.height + 12
 
@@ -68,7 +70,7 @@ KinloScaffold {
                         width: parent.width
                         height: row.implicitHeight + 2 * 24
                         tappable: true
-                        onTap: pageModel.open(tile.modelData.key)
+                        onTap: pageModel.open(tile.key)
 
                         Item {
                             id: row
@@ -99,7 +101,7 @@ KinloScaffold {
                                 TintedIcon {
                                     anchors.fill: parent
                                     anchors.margins: 12
-                                    asset: tile.modelData.icon
+                                    asset: tile.icon
                                     color: Theme.iconsColor
                                 }
                             }
@@ -113,13 +115,13 @@ KinloScaffold {
 
                                 KinloText {
                                     width: parent.width
-                                    text: tile.modelData.title
+                                    text: tile.title
                                     textRole: Theme.headlineSmall
                                     color: Theme.kinloNavy
                                 }
                                 KinloText {
                                     width: parent.width
-                                    text: tile.modelData.subtitle
+                                    text: tile.subtitle
                                     textRole: Theme.bodyMedium
                                     maximumLineCount: 4
                                     elide: Text.ElideRight

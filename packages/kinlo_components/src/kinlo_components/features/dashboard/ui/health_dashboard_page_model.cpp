@@ -1,24 +1,26 @@
 #include "kinlo_components/features/dashboard/ui/health_dashboard_page_model.h"
 
-#include <QVariantMap>
 #include <algorithm>
 
 #include "kinlo_components/persistence/module_keys_manager.h"
 
 namespace kinlo {
 
-QVariantList HealthDashboardPageModel::tiles() const {
-    QVariantList list;
-    for (const DashboardTile& tile : _tiles) {
-        list.append(QVariantMap{
-            {QStringLiteral("key"), QString::fromStdString(tile.key)},
-            {QStringLiteral("icon"), QString::fromStdString(tile.icon)},
-            {QStringLiteral("title"), QString::fromStdString(tile.title)},
-            {QStringLiteral("subtitle"), QString::fromStdString(tile.subtitle)},
-        });
-    }
-    return list;
+namespace {
+
+template <std::string DashboardTile::*field>
+QVariant text(const DashboardTile& tile) {
+    return QString::fromStdString(tile.*field);
 }
+
+}  // namespace
+
+HealthDashboardPageModel::HealthDashboardPageModel(QObject* parent)
+    : PageModel(parent),
+      _tileRows({{"key", text<&DashboardTile::key>},
+                 {"icon", text<&DashboardTile::icon>},
+                 {"title", text<&DashboardTile::title>},
+                 {"subtitle", text<&DashboardTile::subtitle>}}) {}
 
 void HealthDashboardPageModel::open(const QString& key) {
     if (navigator() == nullptr) return;
@@ -38,7 +40,7 @@ void HealthDashboardPageModel::start() {
 void HealthDashboardPageModel::setTiles(std::vector<DashboardTile> tiles) {
     if (tiles == _tiles) return;
     _tiles = std::move(tiles);
-    emit tilesChanged();
+    _tileRows.setRows(_tiles);
 }
 
 }  // namespace kinlo

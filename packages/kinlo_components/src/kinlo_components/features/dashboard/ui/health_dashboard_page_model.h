@@ -2,10 +2,11 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include <QAbstractItemModel>
 #include <QString>
-#include <QVariantList>
 #include <vector>
 
+#include "kinlo_components/common_widgets/ui/row_list_model.h"
 #include "kinlo_components/navigation/ui/navigator.h"
 #include "kinlo_components/features/dashboard/presentation/dashboard_tiles.h"
 #include "kinlo_runtime/state/container.h"
@@ -17,19 +18,16 @@ namespace kinlo {
 class HealthDashboardPageModel : public PageModel {
     Q_OBJECT
     QML_ELEMENT
-    // Each entry: {key, icon, title, subtitle}, in the order they are shown.
-    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY tilesChanged)
+    // Roles `key`, `icon`, `title`, `subtitle`, in the order the tiles are shown.
+    Q_PROPERTY(QAbstractItemModel* tiles READ tiles CONSTANT)
 
 public:
-    using PageModel::PageModel;
+    explicit HealthDashboardPageModel(QObject* parent = nullptr);
 
-    QVariantList tiles() const;
+    QAbstractItemModel* tiles() { return &_tileRows; }
 
     // Pushes the page of the tile named `key`; an unknown or hidden key does nothing.
     Q_INVOKABLE void open(const QString& key);
-
-signals:
-    void tilesChanged();
 
 protected:
     void start() override;
@@ -38,6 +36,7 @@ private:
     void setTiles(std::vector<DashboardTile> tiles);
 
     std::vector<DashboardTile> _tiles;
+    RowListModel<DashboardTile> _tileRows;
     Subscription _dashboardItems;
 };
 

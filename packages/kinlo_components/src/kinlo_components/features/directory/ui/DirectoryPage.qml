@@ -10,7 +10,6 @@ Item {
 
     DirectoryPageModel {
         id: pageModel
-        navigator: Navigator
     }
 
     // A 260 x 220 picture card with 2 of space around it; the image is clipped to the card's corners.

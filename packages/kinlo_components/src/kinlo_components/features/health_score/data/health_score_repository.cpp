@@ -17,9 +17,8 @@ json::Element unwrapEnvelope(const json::Document& document, const std::string& 
     return json::requireMember(envelope, "result");
 }
 
-// GET `path` with "user_id" through the client current at the time of the call; the parsed body.
-Task<json::Document> fetch(Container* container, std::string path, std::string userId) {
-    const std::shared_ptr<const HttpClient> client = container->read(httpClientProvider);
+// GET `path` with "user_id"; the parsed body.
+Task<json::Document> fetch(std::shared_ptr<const HttpClient> client, std::string path, std::string userId) {
     auto request = client->get(std::move(path), QueryParameters{{"user_id", std::move(userId)}});
     const std::string body = co_await std::move(request);
     co_return json::Document::parse(body);
@@ -35,15 +34,15 @@ std::string textOf(std::exception_ptr error) {
     }
 }
 
-Task<std::int64_t> readScore(Container* container, std::string userId) {
-    auto request = fetch(container, "/api/v1/movement_health/score", std::move(userId));
+Task<std::int64_t> readScore(std::shared_ptr<const HttpClient> client, std::string userId) {
+    auto request = fetch(std::move(client), "/api/v1/movement_health/score", std::move(userId));
     const json::Document document = co_await std::move(request);
     const json::Object result = json::requireObject(unwrapEnvelope(document, "Error getUserHealthScore"), "result");
     co_return json::intOr(result, "movement_health_score", 0);
 }
 
-Task<std::vector<UserBodyFlag>> readBodyFlags(Container* container, std::string userId) {
-    auto request = fetch(container, "/api/v1/body_segments/user_body_flags", std::move(userId));
+Task<std::vector<UserBodyFlag>> readBodyFlags(std::shared_ptr<const HttpClient> client, std::string userId) {
+    auto request = fetch(std::move(client), "/api/v1/body_segments/user_body_flags", std::move(userId));
     const json::Document document = co_await std::move(request);
     const json::Array result = json::requireArray(unwrapEnvelope(document, "Error getUserBodyFlags"), "result");
     co_return json::decodeArray(result, "result", UserBodyFlag::fromJson);
@@ -68,17 +67,17 @@ PlainException::PlainException(std::string message)
     : _message(std::move(message)), _text("Exception: " + _message) {}
 
 Task<std::int64_t> HealthScoreRepository::getUserHealthScore(std::string userId) const {
-    return asPlainFailure(readScore(_container, std::move(userId)));
+    return asPlainFailure(readScore(_client, std::move(userId)));
 }
 
 Task<std::vector<UserBodyFlag>> HealthScoreRepository::getUserBodyFlags(std::string userId) const {
-    return asPlainFailure(readBodyFlags(_container, std::move(userId)));
+    return asPlainFailure(readBodyFlags(_client, std::move(userId)));
 }
 
 const Provider<std::shared_ptr<const IHealthScoreRepository>> healthScoreRepositoryProvider(
     "healthScoreRepositoryProvider", Lifetime::autoDispose,
     [](const Ref& ref) -> std::shared_ptr<const IHealthScoreRepository> {
-        return std::make_shared<const HealthScoreRepository>(ref.container());
+        return std::make_shared<const HealthScoreRepository>(ref.watch(httpClientProvider));
     });
 
 }  // namespace kinlo

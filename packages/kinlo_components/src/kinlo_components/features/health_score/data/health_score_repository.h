@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kinlo_api/api_client.h"
 #include "kinlo_components/features/health_score/domain/user_body_flag.h"
 #include "kinlo_runtime/state/container.h"
 #include "kinlo_runtime/task.h"
@@ -34,11 +35,11 @@ public:
     virtual Task<std::vector<UserBodyFlag>> getUserBodyFlags(std::string userId) const = 0;
 };
 
-// Reads the second backend client from the container at each call, so a call always uses the
-// configuration current at that moment.
+// The health score calls over the second backend client (which reads the configuration current
+// at each call).
 class HealthScoreRepository final : public IHealthScoreRepository {
 public:
-    explicit HealthScoreRepository(Container& container) : _container(&container) {}
+    explicit HealthScoreRepository(std::shared_ptr<const HttpClient> client) : _client(std::move(client)) {}
 
     // "result"."movement_health_score"; missing or null gives 0.
     Task<std::int64_t> getUserHealthScore(std::string userId) const override;
@@ -46,7 +47,7 @@ public:
     Task<std::vector<UserBodyFlag>> getUserBodyFlags(std::string userId) const override;
 
 private:
-    Container* _container;
+    std::shared_ptr<const HttpClient> _client;
 };
 
 extern const Provider<std::shared_ptr<const IHealthScoreRepository>> healthScoreRepositoryProvider;

@@ -17,11 +17,6 @@ namespace {
 // A repository over the real second client and a scripted transport.
 class HealthScoreRepositoryTest : public ::testing::Test {
 protected:
-    HealthScoreRepositoryTest() {
-        container.overrideWithValue(platformServicesProvider, PlatformServices{&http, nullptr, nullptr});
-        container.read(moduleKeysManagerProvider.notifier())
-            .updateModuleKeys({.apiBaseUrl = "http://backend.test", .apiKey = "key-1", .userId = "u 1"});
-    }
 
     template <class T>
     Outcome<T> run(Task<T> task) {
@@ -47,9 +42,9 @@ protected:
     }
 
     ManualScheduler scheduler;
-    Container container{scheduler};
     FakeHttpTransport http;
-    HealthScoreRepository repository{container};
+    HealthScoreRepository repository{std::make_shared<const HttpClient>(
+        ApiClient([] { return ApiClientKeys{"key-1", "http://backend.test"}; }, http).init())};
 };
 
 TEST_F(HealthScoreRepositoryTest, ScoreRequestCarriesUserIdAndAuthorization) {
@@ -83,15 +78,21 @@ TEST_F(HealthScoreRepositoryTest, FlagsKeepBackendOrderAndRoundTripToJson) {
               R"(UserBodyFlag(bodySegmentId: 1, status: "PURPLE", label: "Left \"knee\""))");
 }
 
-TEST_F(HealthScoreRepositoryTest, ReadsTheClientConfiguredAtEachCall) {
+// The unit's repository follows the configuration: read after a change, it calls the new backend.
+TEST_F(HealthScoreRepositoryTest, TheUnitsRepositoryFollowsTheConfiguration) {
+    Container container{scheduler};
+    container.overrideWithValue(platformServicesProvider, PlatformServices{&http, nullptr, nullptr});
+    container.read(moduleKeysManagerProvider.notifier())
+        .updateModuleKeys({.apiBaseUrl = "http://backend.test", .apiKey = "key-1", .userId = "u 1"});
+    const Subscription keep = container.listen(healthScoreRepositoryProvider, [](const auto&) {});
     http.reply(200, R"({"success": true, "result": {"movement_health_score": 1}})");
-    run(repository.getUserHealthScore("a"));
+    run(container.read(healthScoreRepositoryProvider)->getUserHealthScore("a"));
     container.read(moduleKeysManagerProvider.notifier())
         .updateModuleKeys({.apiBaseUrl = "http://other.test/base", .apiKey = "key-2"});
     scheduler.runPending();
 
     http.reply(200, R"({"success": true, "result": {"movement_health_score": 2}})");
-    run(repository.getUserHealthScore("a"));
+    run(container.read(healthScoreRepositoryProvider)->getUserHealthScore("a"));
     EXPECT_EQ(http.lastRequest().url, "http://other.test/base/api/v1/movement_health/score?user_id=a");
 }
 

@@ -1,6 +1,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QQuickItem>
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_runtime/state/container.h"
 #include "kinlo_components/theme/ui/theme_model.h"
+#include "kinlo_view_testing/test_module.h"
 #include "kinlo_view_testing/view_harness.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
@@ -54,22 +56,17 @@ class HealthScoreView : public ::testing::Test {
 protected:
     void SetUp() override {
         ViewHarness::ensureApp();
-        _container.overrideWithValue(platformServicesProvider, PlatformServices{&_http, nullptr, nullptr});
         _container.read(moduleKeysManagerProvider.notifier())
             .updateModuleKeys({.apiBaseUrl = "http://backend.test", .apiKey = "k", .userId = "user-1"});
-        ThemeModel::setInstance(&_theme);
     }
     void TearDown() override {
         _harness.reset();
-        ViewHarness::navigatorOverride = nullptr;
-        ThemeModel::setInstance(nullptr);
     }
 
     void open() {
         _stack.reset(routes::healthDashboard());
         _stack.push(routes::healthScore());
-        ViewHarness::navigatorOverride = &_navigator;
-        _harness = std::make_unique<ViewHarness>();
+        _harness = std::make_unique<ViewHarness>(_module);
         ASSERT_TRUE(_harness->loadComponent("HealthScorePage", "objectName: \"health-score\""))
             << _harness->errors().toStdString();
     }
@@ -95,7 +92,7 @@ protected:
         for (QQuickItem* row : list->childItems()) {
             if (!row->objectName().startsWith("healthScoreFlag_")) continue;
             rows.emplace_back(row->y(),
-                              row->property("modelData").toMap().value("label").toString().toStdString());
+                              row->property("label").toString().toStdString());
         }
         std::ranges::sort(rows);
         std::vector<std::string> labels;
@@ -116,13 +113,12 @@ protected:
     void shot(const QString& name) { EXPECT_FALSE(_harness->screenshot("health_score/" + name).isEmpty()); }
     ViewHarness& ui() { return *_harness; }
 
-    QtScheduler _scheduler;
-    Container _container{_scheduler};
     ManualScheduler _backend;
     FakeHttpTransport _http{_backend, 1ms};
-    NavigationStack _stack;
-    Navigator _navigator{_container, _stack};
-    ThemeModel _theme{nullptr};
+    testing::TestModule _module{&_http};
+    Container& _container = _module.container();
+    NavigationStack& _stack = _module.stack();
+    ThemeModel& _theme = _module.theme();
     std::unique_ptr<ViewHarness> _harness;
 };
 
@@ -181,6 +177,11 @@ TEST_F(HealthScoreView, FourFlagsAreAllListedWithoutSeeAll) {
 TEST_F(HealthScoreView, SeeAllListsEveryFlagAndSeeLessFoldsBack) {
     const auto flags = segments(5);
     openWith(48, flags);
+    // The flag rows stay a well-formed list model through every change below.
+    auto* model = qvariant_cast<QAbstractItemModel*>(
+        ui().findByObjectName("healthScoreContent")->property("model").value<QObject*>()->property("flags"));
+    ASSERT_NE(model, nullptr);
+    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const std::vector<UserBodyFlag> firstThree(flags.begin(), flags.begin() + 3);
     EXPECT_TRUE(ui().waitFor([&] { return shownLabels() == labelsOf(firstThree); }));
     EXPECT_EQ(shownLabels(), labelsOf(firstThree));

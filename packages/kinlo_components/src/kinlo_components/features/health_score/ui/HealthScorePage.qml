@@ -7,26 +7,13 @@ Item {
 
     HealthScorePageModel {
         id: pageModel
-        navigator: Navigator
     }
 
-    Loader {
+    AsyncPageView {
         objectName: "healthScoreView"
         anchors.fill: parent
-        sourceComponent: pageModel.state === "data" ? content
-                         : pageModel.state === "error" ? error : loading
-    }
-
-    Component {
-        id: loading
-        HealthScoreScreenLoading {}
-    }
-    Component {
-        id: error
-        ErrorScreen {}
-    }
-    Component {
-        id: content
-        HealthScoreScreenContent { model: pageModel }
+        model: pageModel
+        loading: HealthScoreScreenLoading {}
+        content: HealthScoreScreenContent { model: pageModel }
     }
 }

@@ -21,58 +21,6 @@ StackScaffold {
         blur: 2
     }
 
-    // A full dashed circle in the faint colour with the progress drawn dashed over it, from the top
-    // and clockwise. Dash ends are square and end exactly where the dash does (a square cap would
-    // reach half a stroke past each dash and close the gaps of so wide a stroke).
-    component DashedRing: Canvas {
-        id: ring
-
-        property real progress: 0
-        property real strokeWidth: 36
-        property color color: Theme.kinloNavy
-        property color trackColor: Qt.rgba(color.r, color.g, color.b, 0.1)
-        property int dashes: 60
-        // Share of each dash period that is drawn.
-        property real dashShare: 0.55
-
-        onProgressChanged: requestPaint()
-        onStrokeWidthChanged: requestPaint()
-        onColorChanged: requestPaint()
-        onWidthChanged: requestPaint()
-
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            const centre = width / 2
-            const outer = width / 2
-            const inner = Math.max(0, outer - strokeWidth)
-            if (outer <= inner)
-                return
-            const period = 2 * Math.PI / dashes
-            const start = -Math.PI / 2
-            const end = start + 2 * Math.PI * Math.max(0, Math.min(1, progress))
-            // Each dash is filled as a ring sector: the stroker of wide arcs draws spikes.
-            const sectors = (colour, limit) => {
-                ctx.fillStyle = colour
-                ctx.beginPath()
-                for (let i = 0; i < dashes; ++i) {
-                    const from = start + i * period
-                    const to = Math.min(from + period * dashShare, limit)
-                    if (to <= from)
-                        break
-                    ctx.moveTo(centre + outer * Math.cos(from), centre + outer * Math.sin(from))
-                    ctx.arc(centre, centre, outer, from, to, false)
-                    ctx.lineTo(centre + inner * Math.cos(to), centre + inner * Math.sin(to))
-                    ctx.arc(centre, centre, inner, to, from, true)
-                    ctx.closePath()
-                }
-                ctx.fill()
-            }
-            sectors(trackColor, start + 2 * Math.PI)
-            sectors(color, end)
-        }
-    }
-
     Flickable {
         id: scroller
         objectName: "healthScoreScroll"
@@ -150,6 +98,8 @@ StackScaffold {
                         height: width
                         strokeWidth: root.seeAll ? 24 : 36
                         color: Theme.kinloNavy
+                        dashes: 60
+                        dashShare: 0.55
                         Behavior on width { NumberAnimation { duration: root.transition; easing.type: Easing.InOutQuad } }
                         Behavior on strokeWidth { NumberAnimation { duration: root.transition; easing.type: Easing.InOutQuad } }
                         // Filled from empty once the view is up.
@@ -216,7 +166,7 @@ StackScaffold {
                         KinloText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: root.seeAll ? "SEE LESS" : "SEE ALL"
-                            textRole: Theme.labelMedium
+                            textRole: Theme.labelLarge
                             color: Theme.kinloNavy
                             wrapMode: Text.NoWrap
                         }
@@ -249,7 +199,9 @@ StackScaffold {
                     delegate: RoundedContainer {
                         id: row
 
-                        required property var modelData
+                        required property string label
+                        required property string status
+                        required property color statusColor
                         required property int index
 
                         objectName: "healthScoreFlag_" + index
@@ -264,7 +216,7 @@ StackScaffold {
                             anchors.right: square.left
                             anchors.rightMargin: 8
                             anchors.verticalCenter: parent.verticalCenter
-                            text: row.modelData.label
+                            text: row.label
                             textRole: Theme.bodyLarge
                             color: Theme.kinloNavy
                             elide: Text.ElideRight
@@ -295,7 +247,7 @@ StackScaffold {
                             width: 26
                             height: 26
                             radius: 5
-                            color: row.modelData.statusColor
+                            color: row.statusColor
                         }
                     }
                 }

@@ -1,10 +1,30 @@
 #include "kinlo_components/features/health_score/ui/health_score_page_model.h"
 
-#include <QVariantMap>
-
 #include "kinlo_components/features/health_score/presentation/health_score_screen_controller.h"
 
 namespace kinlo {
+
+namespace {
+
+QString statusWord(const std::string& status) {
+    if (status == "RED") return QStringLiteral("red");
+    if (status == "GREEN") return QStringLiteral("green");
+    if (status == "YELLOW") return QStringLiteral("yellow");
+    return QStringLiteral("no status");
+}
+
+}  // namespace
+
+HealthScorePageModel::HealthScorePageModel(QObject* parent)
+    : AsyncPageModel(parent),
+      _flags({{"label", [](const UserBodyFlag& f) { return QVariant(QString::fromStdString(f.label)); }},
+              {"status", [](const UserBodyFlag& f) { return QVariant(statusWord(f.status)); }},
+              {"statusColor", [](const UserBodyFlag& f) { return QVariant(statusColor(f.status)); }}}) {
+    // A new content view starts collapsed, as the controller's list does after a reload.
+    connect(this, &AsyncPageModel::stateChanged, this, [this] {
+        if (state() != State::Content) setSeeAll(false);
+    });
+}
 
 QColor HealthScorePageModel::statusColor(const std::string& status) {
     if (status == "RED") return QColor(0xF0, 0x54, 0x49);
@@ -13,44 +33,26 @@ QColor HealthScorePageModel::statusColor(const std::string& status) {
     return QColor(Qt::black);
 }
 
-QVariantList HealthScorePageModel::flags() const {
-    QVariantList list;
-    for (const UserBodyFlag& flag : _content.userBodyFlags) {
-        list.append(QVariantMap{
-            {QStringLiteral("label"), QString::fromStdString(flag.label)},
-            {QStringLiteral("statusColor"), statusColor(flag.status)},
-        });
-    }
-    return list;
+bool HealthScorePageModel::showSeeAllButton() const {
+    return _content.totalBodyFlags >= static_cast<std::int64_t>(HealthScoreController::kCollapseFrom);
 }
 
 void HealthScorePageModel::toggleSeeAll() {
-    if (navigator() == nullptr || _state != QLatin1String("data")) return;
+    if (navigator() == nullptr || state() != State::Content) return;
     setSeeAll(!_seeAll);
     container().read(healthScoreControllerProvider.notifier()).setList(_seeAll);
 }
 
 void HealthScorePageModel::start() {
     // The subscription keeps the controller for as long as the page lives.
-    _controller = container().listen<AsyncValue<HealthScoreState>>(
-        healthScoreControllerProvider.handle(),
-        [this](const AsyncValue<HealthScoreState>& value) { show(value); }, true);
+    follow<HealthScoreState>(healthScoreControllerProvider.handle(), [this](const HealthScoreState& content) { show(content); });
 }
 
-void HealthScorePageModel::show(const AsyncValue<HealthScoreState>& value) {
-    const QString next = value.when([](const HealthScoreState&) { return QStringLiteral("data"); },
-                                    [](std::exception_ptr) { return QStringLiteral("error"); },
-                                    [] { return QStringLiteral("loading"); });
-    // A new content view starts collapsed, as the controller's list does after a reload.
-    if (next != QLatin1String("data")) setSeeAll(false);
-    if (next == QLatin1String("data") && !(value.value() == _content)) {
-        _content = value.value();
-        emit contentChanged();
-    }
-    if (next != _state) {
-        _state = next;
-        emit stateChanged();
-    }
+void HealthScorePageModel::show(const HealthScoreState& content) {
+    if (content == _content) return;
+    _content = content;
+    _flags.setRows(_content.userBodyFlags);
+    emit contentChanged();
 }
 
 void HealthScorePageModel::setSeeAll(bool seeAll) {

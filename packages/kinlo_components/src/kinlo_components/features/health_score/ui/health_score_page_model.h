@@ -2,41 +2,35 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include <QAbstractItemModel>
 #include <QColor>
 #include <QString>
-#include <QVariantList>
 
-#include "kinlo_components/navigation/ui/navigator.h"
+#include "kinlo_components/common_widgets/ui/async_page_model.h"
+#include "kinlo_components/common_widgets/ui/row_list_model.h"
+#include "kinlo_components/features/health_score/domain/user_body_flag.h"
 #include "kinlo_components/features/health_score/presentation/health_score_state.h"
-#include "kinlo_runtime/state/container.h"
 
 namespace kinlo {
 
-// Provides the health score page: which view shows (loading, data or error), the score and the
-// listed body flags, and the switch between the short and the full list.
-class HealthScorePageModel : public PageModel {
+// Provides the health score page: which view shows, the score and the listed body flags (roles
+// `label`, `status`, `statusColor`), and the switch between the short and the full list.
+class HealthScorePageModel : public AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
-    // "loading", "data" or "error".
-    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
     Q_PROPERTY(int score READ score NOTIFY contentChanged)
-    // Each entry: {label, statusColor}, in the order they are listed.
-    Q_PROPERTY(QVariantList flags READ flags NOTIFY contentChanged)
+    Q_PROPERTY(QAbstractItemModel* flags READ flags CONSTANT)
     Q_PROPERTY(int totalBodyFlags READ totalBodyFlags NOTIFY contentChanged)
     Q_PROPERTY(bool showSeeAllButton READ showSeeAllButton NOTIFY contentChanged)
     Q_PROPERTY(bool seeAll READ seeAll NOTIFY seeAllChanged)
 
 public:
-    // More flags than this and the list can be expanded.
-    static constexpr int kSeeAllAbove = 4;
+    explicit HealthScorePageModel(QObject* parent = nullptr);
 
-    using PageModel::PageModel;
-
-    QString state() const { return _state; }
     int score() const { return static_cast<int>(_content.score); }
-    QVariantList flags() const;
+    QAbstractItemModel* flags() { return &_flags; }
     int totalBodyFlags() const { return static_cast<int>(_content.totalBodyFlags); }
-    bool showSeeAllButton() const { return _content.totalBodyFlags > kSeeAllAbove; }
+    bool showSeeAllButton() const;
     bool seeAll() const { return _seeAll; }
 
     // Flips `seeAll`, then shows the full or the short list to match. Does nothing without data.
@@ -46,7 +40,6 @@ public:
     static QColor statusColor(const std::string& status);
 
 signals:
-    void stateChanged();
     void contentChanged();
     void seeAllChanged();
 
@@ -54,13 +47,12 @@ protected:
     void start() override;
 
 private:
-    void show(const AsyncValue<HealthScoreState>& value);
+    void show(const HealthScoreState& content);
     void setSeeAll(bool seeAll);
 
-    QString _state = QStringLiteral("loading");
     HealthScoreState _content;
+    RowListModel<UserBodyFlag> _flags;
     bool _seeAll = false;
-    Subscription _controller;
 };
 
 }  // namespace kinlo

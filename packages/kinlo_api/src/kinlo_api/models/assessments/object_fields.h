@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kinlo_runtime/json/strict_json.h"
+
+namespace kinlo::json {
+
+// The members of a record's listed keys, found in one pass over the object instead of one search
+// per key (catalogue bodies hold thousands of records). As with member(): the first occurrence of a
+// key counts, a null member is absent, and unlisted keys are ignored.
+template <std::size_t N>
+class ObjectFields {
+public:
+    ObjectFields(Object object, const std::array<std::string_view, N>& keys) : _keys(keys) {
+        std::array<bool, N> seen{};
+        // Backends write the keys in one order: the key after the last match is tried first.
+        std::size_t hint = 0;
+        for (auto field : object) {
+            const std::string_view key = field.key;
+            for (std::size_t step = 0; step < N; ++step) {
+                const std::size_t i = (hint + step) % N;
+                if (seen[i] || !sameKey(_keys[i], key)) continue;
+                seen[i] = true;
+                if (!field.value.is_null()) {
+                    _values[i] = field.value;
+                    _present[i] = true;
+                }
+                hint = i + 1;
+                break;
+            }
+        }
+    }
+
+    bool has(std::size_t i) const { return _present[i]; }
+    Element require(std::size_t i) const {
+        if (!_present[i]) throw JsonError(std::string(_keys[i]) + ": missing");
+        return _values[i];
+    }
+
+    std::string requireString(std::size_t i) const { return json::requireString(require(i), _keys[i]); }
+    std::string stringOr(std::size_t i, std::string fallback) const {
+        return _present[i] ? json::requireString(_values[i], _keys[i]) : std::move(fallback);
+    }
+    std::optional<std::string> optionalString(std::size_t i) const {
+        if (!_present[i]) return std::nullopt;
+        return json::requireString(_values[i], _keys[i]);
+    }
+    std::int64_t requireInt(std::size_t i) const { return json::requireInt(require(i), _keys[i]); }
+    std::optional<std::int64_t> optionalInt(std::size_t i) const {
+        if (!_present[i]) return std::nullopt;
+        return json::requireInt(_values[i], _keys[i]);
+    }
+    std::int64_t intOr(std::size_t i, std::int64_t fallback) const { return optionalInt(i).value_or(fallback); }
+    bool requireBool(std::size_t i) const { return json::requireBool(require(i), _keys[i]); }
+    template <class Decode>
+    auto decodeArray(std::size_t i, Decode&& decode) const {
+        return json::decodeArray(json::requireArray(require(i), _keys[i]), _keys[i], std::forward<Decode>(decode));
+    }
+
+private:
+    // Keys are short: an inline loop beats a call to memcmp for each field.
+    static bool sameKey(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i]) return false;
+        }
+        return true;
+    }
+
+    const std::array<std::string_view, N>& _keys;
+    std::array<Element, N> _values{};
+    std::array<bool, N> _present{};
+};
+
+}  // namespace kinlo::json

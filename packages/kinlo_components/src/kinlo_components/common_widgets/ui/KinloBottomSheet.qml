@@ -1,0 +1,58 @@
+import QtQuick
+import Kinlo
+
+// The root of a bottom-sheet route: a white panel with rounded top corners over the dimmed page. A
+// tap outside it or a swipe down closes the route without a value.
+Item {
+    id: root
+
+    default property alias child: sheetContent.data
+    property color sheetColor: "white"
+    property real topRadius: 20
+
+    objectName: "kinloBottomSheet"
+
+    Rectangle {
+        objectName: "kinloBottomSheetBarrier"
+        anchors.fill: parent
+        color: "#8A000000"
+        MouseArea {
+            anchors.fill: parent
+            onClicked: Navigator.popWith(null)
+        }
+    }
+
+    PartRoundedRect {
+        id: sheet
+        objectName: "kinloBottomSheetPanel"
+        width: parent.width
+        height: Math.min(parent.height * 0.9, sheetContent.implicitHeight + 48)
+        y: parent.height - height + Math.max(0, swipe.translation)
+        color: root.sheetColor
+        radius: root.topRadius
+        roundBottom: false
+
+        // Taps on the panel stay on the panel.
+        MouseArea {
+            anchors.fill: parent
+        }
+        Column {
+            id: sheetContent
+            x: 24
+            y: 24
+            width: parent.width - 48
+        }
+        DragHandler {
+            id: swipe
+            property real translation: 0
+            target: null
+            xAxis.enabled: false
+            onTranslationChanged: translation = activeTranslation.y
+            onActiveChanged: {
+                if (!active && translation > sheet.height / 4)
+                    Navigator.popWith(null)
+                translation = 0
+            }
+        }
+    }
+}

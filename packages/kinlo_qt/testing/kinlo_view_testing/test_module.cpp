@@ -1,0 +1,16 @@
+#include "kinlo_view_testing/test_module.h"
+
+#include "kinlo_components/navigation/ui/engine_services.h"
+
+namespace kinlo::testing {
+
+TestModule::TestModule(HttpTransport* http) {
+    _container.overrideWithValue(platformServicesProvider, PlatformServices{http, &_channel, &_exit});
+}
+
+void TestModule::provideTo(QQmlEngine& engine) {
+    provideToEngine(engine, &_navigator);
+    provideToEngine(engine, &_theme);
+}
+
+}  // namespace kinlo::testing

@@ -1,0 +1,99 @@
+// Feeds arbitrary bytes as the response body of every assessment endpoint. Besides crashes it checks
+// that a body either decodes or fails as an invalid response (never anything else), that whatever
+// decodes re-encodes to records that decode the same, and that grouping keeps every assessment.
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "assessments_repository/assessments_repository.h"
+#include "kinlo_api/api_client_error.h"
+#include "kinlo_api/resources/assessments_resource.h"
+#include "kinlo_testing/fake_http_transport.h"
+
+namespace {
+
+using namespace kinlo;
+using Json = nlohmann::ordered_json;
+namespace repo = assessments_repository;
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+template <class T>
+std::optional<T> run(Task<T> task) {
+    std::optional<Outcome<T>> outcome;
+    startDetached(std::move(task), [&](Outcome<T> result) { outcome = std::move(result); });
+    require(outcome.has_value());
+    if (outcome->ok()) return std::get<0>(std::move(outcome->value));
+    try {
+        std::rethrow_exception(outcome->error());
+    } catch (const ApiClientError& error) {
+        require(error.cause().find(" returned invalid response \"") != std::string::npos);
+    }
+    return std::nullopt;
+}
+
+template <class Record>
+Json encodeList(const std::vector<Record>& records) {
+    Json out = Json::array();
+    for (const Record& record : records) out.push_back(record.toJson());
+    return out;
+}
+
+std::string resultBody(const Json& result) {
+    return Json{{"result", result}}.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+struct Backend {
+    FakeHttpTransport http;
+    KinloApi api{"key", "http://backend.test", http};
+    AssessmentsResource resource{api};
+
+    template <class T, class Call>
+    std::optional<T> answer(const std::string& body, Call call) {
+        http.reply(200, body);
+        return run<T>(call(resource));
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A fresh fake per input: it records every request it is sent.
+    Backend backend;
+    const std::string body(reinterpret_cast<const char*>(data), size);
+
+    if (auto assessments = backend.answer<std::vector<Assessment>>(body, [](auto& r) { return r.getAssessments(); })) {
+        auto again = backend.answer<std::vector<Assessment>>(resultBody(encodeList(*assessments)),
+                                                              [](auto& r) { return r.getAssessments(); });
+        require(again && *again == *assessments);
+        std::size_t listed = 0;
+        for (const auto& category : repo::AssessmentsRepository::groupCatalogue(*assessments, {}))
+            listed += category.assessmentInfos.size();
+        require(listed == assessments->size());
+    }
+    if (auto one = backend.answer<std::optional<Assessment>>(body, [](auto& r) { return r.getAssessment(1); })) {
+        require(one->has_value());
+        auto again = backend.answer<std::optional<Assessment>>(resultBody((*one)->toJson()),
+                                                               [](auto& r) { return r.getAssessment(1); });
+        require(again && *again == *one);
+        require(std::hash<Assessment>{}(**again) == std::hash<Assessment>{}(**one));
+    }
+    if (auto dimensions =
+            backend.answer<AssessmentsDimensions>(body, [](auto& r) { return r.getAssessmenstDimensions(); })) {
+        auto again = backend.answer<AssessmentsDimensions>(resultBody(dimensions->toJson()),
+                                                           [](auto& r) { return r.getAssessmenstDimensions(); });
+        require(again && *again == *dimensions);
+        const auto categories = repo::AssessmentsRepository::groupCatalogue({}, dimensions->assessmentCategories);
+        require(categories.size() == std::max<std::size_t>(dimensions->assessmentCategories.size(), 1));
+    }
+    if (auto values = backend.answer<std::vector<UserAssessmentValue>>(
+            body, [](auto& r) { return r.getUserAssessmentsValues("u"); })) {
+        auto again = backend.answer<std::vector<UserAssessmentValue>>(
+            resultBody(encodeList(*values)), [](auto& r) { return r.getUserAssessmentsValues("u"); });
+        require(again && *again == *values);
+    }
+    return 0;
+}
