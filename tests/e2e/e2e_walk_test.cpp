@@ -268,5 +268,70 @@ INSTANTIATE_TEST_SUITE_P(
                     "script: line 2: the module refused the configuration"}),
     [](const auto& info) { return info.param.name; });
 
+struct AssessmentWalk {
+    std::string name;
+    std::string walk;
+    std::string config;
+    Json configuration;  // over the demo keys; apiBaseUrl is the backend's
+    std::string usage;
+    std::vector<std::string> submissions;  // the bodies POSTed to /api/v1/assessment_values, in order
+    std::string screenshot;
+};
+
+void PrintTo(const AssessmentWalk& walk, std::ostream* os) { *os << walk.name; }
+
+std::string usageJson(int started, int submitted) {
+    return R"({"assessmentsStarted":)" + std::to_string(started) + R"(,"assessmentsSubmitted":)" +
+           std::to_string(submitted) + R"(,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0})";
+}
+
+class E2eAssessmentWalk : public E2eWalk, public ::testing::WithParamInterface<AssessmentWalk> {};
+
+// Each assessment flow against the demo backend: what the backend stored and the usage the module
+// reported when the walk left it.
+TEST_P(E2eAssessmentWalk, SubmitsWhatTheUserAnsweredAndCountsIt) {
+    const AssessmentWalk& walk = GetParam();
+    const std::string backend = startBackend();
+    Json configuration = {{"apiKey", "demo-key"}, {"userId", "demo-user"}, {"apiBaseUrl", backend}};
+    for (const auto& [key, value] : walk.configuration.items()) configuration[key] = value;
+    std::ofstream(_dir / walk.config) << configuration.dump();
+
+    const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / walk.walk, backend);
+    ASSERT_TRUE(run.exitCode.has_value()) << "kinlo-host did not exit" << transcript(run);
+    EXPECT_EQ(*run.exitCode, 0) << transcript(run);
+    EXPECT_EQ(linesStartingWith(run.out, "receiveResult: "), std::vector<std::string>{walk.usage}) << transcript(run);
+    EXPECT_TRUE(fs::exists(_dir / "screenshots" / walk.screenshot)) << transcript(run);
+
+    std::vector<std::string> bodies;
+    for (const Json& request : recordedRequests()) {
+        if (request.at("path") != "/api/v1/assessment_values" || request.at("method") != "POST") continue;
+        // As sent, byte for byte: the member order matters.
+        bodies.push_back(request.at("body").get<std::string>());
+    }
+    EXPECT_EQ(bodies, walk.submissions) << transcript(run);
+}
+
+const Json kCatalogueStart = {{"startingPage", "assessments"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Flows, E2eAssessmentWalk,
+    ::testing::Values(
+        AssessmentWalk{"SingleAssessment", "single_assessment.walk", "assessments_start.json", kCatalogueStart,
+                       usageJson(1, 1), {R"([{"user_id":"demo-user","assessment_values":{"107":"2"}}])"},
+                       "04-marked.png"},
+        AssessmentWalk{"TwoSided", "two_sided_assessment.walk", "assessments_start.json", kCatalogueStart,
+                       usageJson(1, 1),
+                       {R"([{"user_id":"demo-user","assessment_values":{"104":{"left_value":"3","right_value":"1"}}}])"},
+                       "03-complete.png"},
+        AssessmentWalk{"Series", "assessment_series.walk", "assessments_start.json", kCatalogueStart, usageJson(1, 1),
+                       {R"([{"user_id":"demo-user","assessment_values":{"101":"5","102":"2","103":"2"}}])"},
+                       "03-complete.png"},
+        AssessmentWalk{"SeriesLeftOnQuestionThree", "assessment_series_leave.walk", "assessments_start.json",
+                       kCatalogueStart, usageJson(2, 0), {}, "02-again.png"},
+        // A 404 on the one assessment: the error screen, and the module still leaves properly.
+        AssessmentWalk{"UnknownAssessment", "assessment_not_found.walk", "assessment_not_found.json",
+                       {{"startingPage", "assessment"}, {"assessmentId", 999}}, kZeroUsage, {}, "01-error.png"}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace kinlo::e2e

@@ -2,7 +2,7 @@ import QtQuick
 import Kinlo
 
 // One expandable panel per value: the description as header, the value's picture as body. Opening
-// a panel selects its value.
+// a panel selects its value; the selected panel's header does not take taps.
 Item {
     id: root
 
@@ -18,6 +18,12 @@ Item {
         assessment: root.assessment
         onAnswered: value => root.answered(value)
     }
+    ExpansionPanelListModel {
+        id: panelsModel
+        values: control.panelValues
+        tappableHeaders: control.tappableHeaders
+        onExpansionCallback: (index, isExpanded) => control.expansionChanged(index, isExpanded)
+    }
 
     KinloExpansionPanelList {
         id: panels
@@ -28,57 +34,47 @@ Item {
         iconColor: "#002931"
         expandIconColor: "#00CCB8"
         materialGapSize: 16
-        onExpansionCallback: (index, isExpanded) => control.expansionChanged(index, isExpanded)
+        model: panelsModel
 
-        Repeater {
-            model: control.values
+        delegate: KinloExpansionPanelRadio {
+            id: panel
 
-            KinloExpansionPanelRadio {
-                id: panel
+            readonly property var entry: control.values[index]
 
-                // `index` is the panel's place, set by the list.
-                required property var modelData
+            objectName: "dropDownPanel_" + index
+            backgroundColor: control.selectedIndex, control.panelColor(index)
+            elevation: control.elevation(Theme.hideDropShadow)
+            Accessible.role: Accessible.Button
+            Accessible.name: entry ? entry.description : ""
+            Accessible.checkable: true
+            Accessible.checked: isOpen
+            Accessible.onPressAction: if (canTapOnHeader) panelsModel.tapHeader(index)
 
-                objectName: "dropDownPanel_" + index
-                value: modelData.id
-                canTapOnHeader: control.selectedIndex, control.canTapHeader(index)
-                backgroundColor: control.selectedIndex, control.panelColor(index)
-                elevation: control.elevation(Theme.hideDropShadow)
-                Accessible.role: Accessible.Button
-                Accessible.name: modelData.description
-                Accessible.checkable: true
-                Accessible.checked: control.selectedIndex === index
-                Accessible.onPressAction: if (canTapOnHeader) tapHeader()
-
-                function tapHeader() { panels.tapHeader(index) }
-                // The list reads which headers take taps when it lists its panels.
-                onCanTapOnHeaderChanged: panels._sync()
-
-                header: Component {
-                    KinloText {
-                        leftPadding: 24
-                        topPadding: 16
-                        bottomPadding: 16
-                        text: panel.modelData.description
-                        textRole: Theme.titleMedium
-                        color: Theme.kinloBlack
-                    }
+            header: Component {
+                KinloText {
+                    leftPadding: 24
+                    topPadding: 16
+                    bottomPadding: 16
+                    text: panel.entry ? panel.entry.description : ""
+                    textRole: Theme.titleMedium
+                    color: Theme.kinloBlack
                 }
-                body: Component {
-                    Item {
-                        height: 200
-                        Rectangle {
+            }
+            body: Component {
+                Item {
+                    width: panel.width
+                    height: 200
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: 16
+                        anchors.topMargin: 0
+                        radius: 10
+                        color: "white"
+                        CachedImage {
                             anchors.fill: parent
-                            anchors.margins: 16
-                            anchors.topMargin: 0
-                            radius: 10
-                            color: "white"
-                            CachedImage {
-                                anchors.fill: parent
-                                anchors.margins: 8
-                                imageUrl: panel.modelData.image
-                                fit: Image.PreserveAspectFit
-                            }
+                            anchors.margins: 8
+                            imageUrl: panel.entry ? panel.entry.image : ""
+                            fit: Image.PreserveAspectFit
                         }
                     }
                 }

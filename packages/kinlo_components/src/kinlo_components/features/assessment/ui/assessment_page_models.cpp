@@ -66,10 +66,6 @@ void AssessmentPageModel::start() {
 
 // ---- the answering view --------------------------------------------------------------------------
 
-AssessmentContentModel::~AssessmentContentModel() {
-    if (_infoTimer && navigator() != nullptr) container().scheduler().cancel(*_infoTimer);
-}
-
 void AssessmentContentModel::setAssessment(const QVariant& value) {
     // The record is fixed once the view has started.
     if (navigator() != nullptr) return;
@@ -133,11 +129,8 @@ void AssessmentContentModel::openInfo() {
 void AssessmentContentModel::firstFrameShown() {
     if (navigator() == nullptr || !_assessment || _infoScheduled) return;
     _infoScheduled = true;
-    _infoTimer = container().scheduler().postDelayed(kInfoDelay, [this] {
-        // Cancelled with the view; skipped when something else has opened over the page meanwhile.
-        _infoTimer.reset();
-        openInfo();
-    });
+    // Skipped when something else has opened over the page meanwhile.
+    _infoTimer = container().scheduler().startTimer(kInfoDelay, [this] { openInfo(); });
 }
 
 // ---- the complete dialog -----------------------------------------------------------------------

@@ -80,7 +80,6 @@ public:
     static constexpr Milliseconds kInfoDelay{700};
 
     using PageModel::PageModel;
-    ~AssessmentContentModel() override;
 
     QVariant assessment() const { return _assessmentValue; }
     void setAssessment(const QVariant& value);
@@ -125,7 +124,8 @@ private:
     Subscription _input;
     std::uint64_t _entryId = 0;
     bool _infoScheduled = false;
-    std::optional<Scheduler::TimerId> _infoTimer;
+    // Dropped with the view, which cancels it.
+    Timer _infoTimer;
 };
 
 // The assessment complete dialog: the label and video of `assessment`, and the way back.

@@ -51,6 +51,20 @@ int DropDownValuesModel::selectedIndex() const {
     return -1;
 }
 
+QList<int> DropDownValuesModel::panelValues() const {
+    QList<int> ids;
+    if (_control)
+        for (const AvailableAssessmentValue& value : _control->values()) ids.append(static_cast<int>(value.id));
+    return ids;
+}
+
+QList<bool> DropDownValuesModel::tappableHeaders() const {
+    QList<bool> tappable;
+    if (_control)
+        for (std::size_t i = 0; i < _control->values().size(); ++i) tappable.append(_control->canTapHeader(i));
+    return tappable;
+}
+
 void DropDownValuesModel::expansionChanged(int index, bool isExpanded) {
     if (!_control || index < 0) return;
     const int before = selectedIndex();

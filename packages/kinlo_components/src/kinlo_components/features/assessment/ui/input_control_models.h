@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QList>
 #include <QVariantList>
 
 #include <memory>
@@ -56,11 +57,16 @@ class DropDownValuesModel : public InputControlModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
+    // The panels' identities (the values' ids) and which headers take a tap, for the panel list.
+    Q_PROPERTY(QList<int> panelValues READ panelValues NOTIFY changed)
+    Q_PROPERTY(QList<bool> tappableHeaders READ tappableHeaders NOTIFY changed)
 
 public:
     using InputControlModel::InputControlModel;
 
     int selectedIndex() const;
+    QList<int> panelValues() const;
+    QList<bool> tappableHeaders() const;
     // The panel list's expansion callback.
     Q_INVOKABLE void expansionChanged(int index, bool isExpanded);
     Q_INVOKABLE bool canTapHeader(int index) const;
