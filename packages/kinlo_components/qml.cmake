@@ -74,6 +74,7 @@ kinlo_test(kinlo_widgets_view_tests
   SOURCES
     ${KINLO_COMPONENTS_SRC}/common_widgets/tests/widgets_view_test.cpp
     ${KINLO_COMPONENTS_SRC}/common_widgets/tests/kinlo_images_test.cpp
+    ${KINLO_COMPONENTS_SRC}/common_widgets/tests/accessibility_view_test.cpp
   DEPS kinlo_view_testing kinlo_components_qmlplugin
   LABELS view)
 if(TARGET kinlo_widgets_view_tests)

@@ -293,8 +293,9 @@ TEST_F(ScreenReaderWalk, DashboardThenHealthScoreByPressActions) {
         ASSERT_NE(button, nullptr) << name << transcript(nodes);
         EXPECT_EQ(button->role, ATSPI_ROLE_PUSH_BUTTON) << describe(*button);
         EXPECT_TRUE(button->enabled) << describe(*button);
+        // Offered once: a reader lists every action it is given.
         const auto actions = actionNames(button->accessible.get());
-        EXPECT_NE(std::find(actions.begin(), actions.end(), "Press"), actions.end()) << describe(*button);
+        EXPECT_EQ(std::count(actions.begin(), actions.end(), "Press"), 1) << describe(*button);
     }
     EXPECT_FALSE(showing(nodes, "kinlo Health Score")->description.empty());
     const Node* header = showing(nodes, "Movement\nHealth Dashboard");

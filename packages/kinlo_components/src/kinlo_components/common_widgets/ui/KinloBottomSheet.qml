@@ -19,7 +19,7 @@ Item {
         // A screen reader cannot tap beside the sheet or swipe it: the dim is its close button.
         Accessible.role: Accessible.Button
         Accessible.name: "Close"
-        Accessible.onPressAction: Navigator.popWith(null)
+        function accessiblePressAction() { Navigator.popWith(null) }
         MouseArea {
             anchors.fill: parent
             onClicked: Navigator.popWith(null)

@@ -4,7 +4,7 @@ import Kinlo
 // The base of every pressable shared control: a screen reader finds it as a button named `label`
 // whose press action does what a tap does; a disabled button is read as disabled. The look is the
 // caller's, drawn over the press area.
-Item {
+AccessibleControl {
     id: root
 
     // What a screen reader calls the button: its visible text, or what it does for an icon.
@@ -19,7 +19,13 @@ Item {
 
     Accessible.role: Accessible.Button
     Accessible.name: label
-    Accessible.onPressAction: if (root.enabled && root.interactive) root.tap()
+
+    // A reader's press. Qt Quick calls this for the role's own press action; Accessible.onPressAction
+    // would add a second "Press" to the actions a reader lists.
+    function accessiblePressAction() {
+        if (root.enabled && root.interactive)
+            root.tap()
+    }
 
     Timer {
         id: singleTapDelay

@@ -1,4 +1,4 @@
-#include "kinlo_components/common_widgets/ui/accessible_layer.h"
+#include "kinlo_components/common_widgets/ui/accessible_items.h"
 
 #include <QtQuick/private/qaccessiblequickitem_p.h>
 #include <QtQuick/private/qquickitem_p.h>
@@ -35,17 +35,44 @@ private:
     bool covered() const { return static_cast<const AccessibleLayer*>(object())->covered(); }
 };
 
-QAccessibleInterface* layerFactory(const QString& className, QObject* object) {
-    if (className != QLatin1String(AccessibleLayer::staticMetaObject.className())) return nullptr;
-    auto* layer = qobject_cast<AccessibleLayer*>(object);
-    return layer != nullptr ? new AccessibleLayerNode(layer) : nullptr;
+// A control's node: disabled while its item is.
+class AccessibleControlNode : public QAccessibleQuickItem {
+public:
+    explicit AccessibleControlNode(AccessibleControl* control) : QAccessibleQuickItem(control) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleQuickItem::state();
+        if (!item()->isEnabled()) {
+            state.disabled = true;
+            state.focusable = false;
+        }
+        return state;
+    }
+};
+
+// Asked with each class name of an object, most derived first: ours come before Qt Quick's
+// "QQuickItem". Items a QML file marks ignored get no node, as with Qt Quick's own factory.
+QAccessibleInterface* itemsFactory(const QString& className, QObject* object) {
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (item == nullptr || !QQuickItemPrivate::get(item)->isAccessible) return nullptr;
+    if (className == QLatin1String(AccessibleLayer::staticMetaObject.className()))
+        return new AccessibleLayerNode(static_cast<AccessibleLayer*>(item));
+    if (className == QLatin1String(AccessibleControl::staticMetaObject.className()))
+        return new AccessibleControlNode(static_cast<AccessibleControl*>(item));
+    return nullptr;
+}
+
+void installFactory() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(&itemsFactory); });
 }
 
 }  // namespace
 
+AccessibleControl::AccessibleControl(QQuickItem* parent) : QQuickItem(parent) { installFactory(); }
+
 AccessibleLayer::AccessibleLayer(QQuickItem* parent) : QQuickItem(parent) {
-    static std::once_flag installed;
-    std::call_once(installed, [] { QAccessible::installFactory(&layerFactory); });
+    installFactory();
     // A node of its own, so that a reader reaches what is inside only through it.
     QQuickItemPrivate::get(this)->setAccessible();
 }
