@@ -1,5 +1,6 @@
 #include "module_runtime.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlApplicationEngine>
@@ -10,6 +11,7 @@
 #include "kinlo_components/services/method_channel_service.h"
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_components/theme/ui/kinlo_images.h"
+#include "kinlo_qt/qt_cached_image_provider.h"
 
 namespace kinlo {
 
@@ -30,6 +32,10 @@ double timeScaleOf(const kinlo_module_options& options) {
     return options.time_scale == 0 ? 1.0 : options.time_scale;
 }
 
+QString cacheFolder(const char* given) {
+    return given != nullptr ? QString::fromUtf8(given) : QtFileCache::defaultFolder();
+}
+
 }  // namespace
 
 QString moduleFontDirectory(const char* given) {
@@ -42,6 +48,7 @@ ModuleRuntime::ModuleRuntime(const kinlo_host_callbacks& callbacks, const kinlo_
       _headless(options.headless != 0),
       _fontDir(moduleFontDirectory(options.font_dir)),
       _scheduler(timeScaleOf(options)),
+      _fileCache(cacheFolder(options.cache_dir)),
       _channel(kHostChannelName,
                [this](const std::string& channel, BinaryHostChannel::Bytes call,
                       BinaryHostChannel::ReplyToHost onReply) { sendToHost(channel, std::move(call), std::move(onReply)); }) {}
@@ -52,6 +59,9 @@ ModuleRuntime::~ModuleRuntime() {
     _app.reset();
     _navigator.reset();
     _container.reset();
+    // Players disposed by the views are deleted in a later turn that may never come once the host
+    // stops the module: delete them now, so no media pipeline outlives the module.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void ModuleRuntime::start() {
@@ -61,7 +71,7 @@ void ModuleRuntime::start() {
     // issued on the window in runRootView, as Linux has no status bar of its own.
     // 4. One state container for the whole module.
     _container = std::make_unique<Container>(_scheduler);
-    _container->overrideWithValue(platformServicesProvider, PlatformServices{&_http, &_channel, this});
+    _container->overrideWithValue(platformServicesProvider, PlatformServices{&_http, &_channel, this, &_fileCache, &_videoControllers});
     // 5. Creating the endpoint registers the inbound handler before the first frame.
     (void)_container->read(invokeMethodChannelProvider);
     // 6. The root view.
@@ -82,6 +92,7 @@ void ModuleRuntime::runRootView() {
     provideToEngine(*_engine, _navigator.get());
     provideToEngine(*_engine, _theme.get());
     installKinloImages(*_engine);
+    _engine->addImageProvider(QLatin1String(CachedImageProvider::kName), new CachedImageProvider(_fileCache));
     _engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/KinloModule/MyApp.qml")));
     const auto roots = _engine->rootObjects();
     _window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());

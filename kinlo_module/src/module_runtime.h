@@ -8,8 +8,10 @@
 #include "kinlo_module.h"
 #include "my_app.h"
 #include "kinlo_components/navigation/navigation_stack.h"
+#include "kinlo_qt/qt_file_cache.h"
 #include "kinlo_qt/qt_http_transport.h"
 #include "kinlo_qt/qt_scheduler.h"
+#include "kinlo_qt/qt_video_player.h"
 #include "kinlo_runtime/state/container.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 
@@ -49,6 +51,8 @@ private:
     QString _fontDir;
     QtScheduler _scheduler;
     QtHttpTransport _http;
+    QtFileCache _fileCache;
+    QtVideoControllerFactory _videoControllers;
     BinaryHostChannel _channel;
     std::unique_ptr<Container> _container;
     NavigationStack _stack;

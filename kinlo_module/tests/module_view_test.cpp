@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QElapsedTimer>
@@ -139,6 +140,7 @@ TEST_F(Module, LoadsTheFontsOfTheGivenFolder) {
 TEST_F(Module, ShowsTheDirectoryBeforeAnyConfiguration) {
     EXPECT_TRUE(waitForPage("directory"));
     EXPECT_EQ(window->title(), "KINLO SDK Module");
+    EXPECT_EQ(qmlEngine(window)->uiLanguage(), "en-US");
 }
 
 TEST_F(Module, ANewStartingPageResetsTheStackAndAColourKeepsIt) {

@@ -52,7 +52,7 @@ qt_add_shaders(kinlo_components_qml kinlo_shaders
 # module's private include path.
 target_include_directories(kinlo_components_qml PRIVATE ${ui_dirs})
 target_link_libraries(kinlo_components_qml
-  PUBLIC kinlo_components_core ${feature_libs} Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick
+  PUBLIC kinlo_components_core ${feature_libs} Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick Qt6::Multimedia kinlo_qt
   # Qt Quick's accessible item node, which the nodes of our own C++ items extend.
   PRIVATE Qt6::QuickPrivate)
 kinlo_warnings(kinlo_components_qml)
@@ -77,6 +77,19 @@ kinlo_test(kinlo_widgets_view_tests
     ${KINLO_COMPONENTS_SRC}/common_widgets/tests/accessibility_view_test.cpp
   DEPS kinlo_view_testing kinlo_components_qmlplugin
   LABELS view)
+
+# The video views play the demo backend's sample videos.
+if(KINLO_WITH_TOOLS)
+  kinlo_test(kinlo_video_views_tests
+    SOURCES ${KINLO_COMPONENTS_SRC}/common_widgets/tests/video_player_view_test.cpp
+    DEPS kinlo_view_testing kinlo_components_qmlplugin kinlo_qt
+    LABELS view)
+  if(TARGET kinlo_video_views_tests)
+    target_compile_definitions(kinlo_video_views_tests PRIVATE
+      KINLO_DEMO_MEDIA_DIR="${CMAKE_BINARY_DIR}/tools/demo_backend/media")
+    add_dependencies(kinlo_video_views_tests kinlo_demo_media)
+  endif()
+endif()
 if(TARGET kinlo_widgets_view_tests)
   set_target_properties(kinlo_widgets_view_tests PROPERTIES AUTOMOC ON)
 endif()

@@ -40,8 +40,9 @@ public:
 // `Navigator` and `Theme`.
 class TestModule {
 public:
-    // Backend calls go to `http`, when given.
-    explicit TestModule(HttpTransport* http = nullptr);
+    // Backend calls go to `http`, media to `files` and `videos`, when given.
+    explicit TestModule(HttpTransport* http = nullptr, FileCache* files = nullptr,
+                        VideoControllerFactory* videos = nullptr);
     TestModule(const TestModule&) = delete;
     TestModule& operator=(const TestModule&) = delete;
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "kinlo_runtime/platform/file_cache.h"
 #include "kinlo_runtime/platform/host_channel.h"
 #include "kinlo_runtime/platform/http_transport.h"
+#include "kinlo_runtime/platform/video_controller.h"
 #include "kinlo_runtime/state/container.h"
 
 namespace kinlo {
@@ -11,6 +13,8 @@ struct PlatformServices {
     HttpTransport* http = nullptr;
     HostChannel* hostChannel = nullptr;
     ModuleExit* moduleExit = nullptr;
+    FileCache* fileCache = nullptr;
+    VideoControllerFactory* videoControllers = nullptr;
 };
 
 // Overridden with the real services at start-up (and with fakes in tests).

@@ -1,9 +1,12 @@
+#include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "kinlo_components/common_widgets/ui/expansion_panel_list_model.h"
 #include "kinlo_components/navigation/routes.h"
 #include "kinlo_view_testing/test_module.h"
 #include "kinlo_components/theme/ui/theme_model.h"
@@ -303,7 +307,7 @@ Item { ExpandedTile { y: 40; enabled: false
     EXPECT_EQ(ui().findByText("Hidden body"), nullptr);
 }
 
-// Three radio panels; the middle one's header cannot be tapped.
+// Four radio panels over one model; the third one's header cannot be tapped.
 class ExpansionPanelListView : public WidgetsView {
 protected:
     void SetUp() override {
@@ -311,53 +315,207 @@ protected:
         load(R"(import QtQuick
 import Kinlo
 Item {
+  ExpansionPanelListModel { id: panels; objectName: "panelModel"; values: [7, 8, 9, 10]
+    tappableHeaders: [true, true, false, true] }
   KinloExpansionPanelList {
     objectName: "panelList"
     x: 24; y: 40; width: 342
-    KinloExpansionPanelRadio { value: 7; canTapOnHeader: true
-        header: Component { KinloText { text: "Panel A"; textRole: Theme.titleLarge } }
-        body: Component { KinloText { text: "Body A"; height: 60 } } }
-    KinloExpansionPanelRadio { value: 8; canTapOnHeader: false
-        header: Component { KinloText { text: "Panel B"; textRole: Theme.titleLarge } }
-        body: Component { KinloText { text: "Body B"; height: 60 } } }
-    KinloExpansionPanelRadio { value: 9; canTapOnHeader: true
-        header: Component { KinloText { text: "Panel C"; textRole: Theme.titleLarge } }
-        body: Component { KinloText { text: "Body C"; height: 60 } } }
+    model: panels
+    delegate: KinloExpansionPanelRadio {
+      id: panel
+      readonly property string name: "ABCD"[index]
+      header: Component { KinloText { text: "Panel " + panel.name; textRole: Theme.titleLarge } }
+      body: Component { KinloText { text: "Body " + panel.name; height: 60 } }
+    }
   }
 })");
-        _spy = std::make_unique<QSignalSpy>(ui().findByObjectName("panelList"), SIGNAL(expansionCallback(int, bool)));
+        _model = ui().root()->findChild<QAbstractItemModel*>("panelModel");
+        ASSERT_NE(_model, nullptr);
+        _tester = std::make_unique<QAbstractItemModelTester>(_model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        _spy = std::make_unique<QSignalSpy>(_model, SIGNAL(expansionCallback(int, bool)));
     }
     std::vector<std::pair<int, bool>> calls() const {
         std::vector<std::pair<int, bool>> out;
         for (const QList<QVariant>& call : *_spy) out.emplace_back(call[0].toInt(), call[1].toBool());
         return out;
     }
+    // The bodies on screen, by panel letter; "?" while one is still fading or changing height.
+    QString shownBodies() {
+        for (QQuickItem* body : ui().findAllByObjectName("panelBody")) {
+            if (body->height() != 0 && body->height() != 60) return QStringLiteral("?");
+        }
+        QString shown;
+        for (const QChar name : QStringLiteral("ABCD")) {
+            QQuickItem* body = ui().findByText(QStringLiteral("Body ") + name);
+            if (body && body->parentItem()->opacity() < 1) return QStringLiteral("?");
+            if (body) shown += name;
+        }
+        return shown;
+    }
+    // The gaps' heights: "before/after" for each panel, top to bottom.
+    std::vector<std::pair<double, double>> gaps() {
+        const QList<QQuickItem*> before = ui().findAllByObjectName("panelGapBefore");
+        const QList<QQuickItem*> after = ui().findAllByObjectName("panelGapAfter");
+        std::vector<std::pair<double, double>> out;
+        for (qsizetype i = 0; i < before.size() && i < after.size(); ++i) {
+            out.emplace_back(before[i]->height(), after[i]->height());
+        }
+        return out;
+    }
+
+    QAbstractItemModel* _model = nullptr;
+    std::unique_ptr<QAbstractItemModelTester> _tester;
     std::unique_ptr<QSignalSpy> _spy;
 };
 
-TEST_F(ExpansionPanelListView, TappingAnotherPanelClosesTheOpenOneFirst) {
-    ASSERT_TRUE(ui().tapText("Panel A"));
-    ASSERT_TRUE(ui().waitFor([&] { return ui().findByText("Body A") != nullptr; }));
-    ASSERT_TRUE(ui().tapText("Panel C"));
-    ASSERT_TRUE(ui().waitFor([&] { return ui().findByText("Body C") && !ui().findByText("Body A"); }));
+struct PanelTapCase {
+    std::string name;
+    QString taps;  // panel letters, tapped in turn
+    std::vector<std::pair<int, bool>> calls;
+    QString open;
+    std::vector<std::pair<double, double>> gaps;
+};
 
-    EXPECT_EQ(calls(), (std::vector<std::pair<int, bool>>{{0, true}, {0, false}, {2, true}}));
-    // Panel C is last: a gap before it only.
-    const QList<QQuickItem*> before = ui().findAllByObjectName("panelGapBefore");
-    const QList<QQuickItem*> after = ui().findAllByObjectName("panelGapAfter");
-    ASSERT_EQ(before.size(), 3);
-    ASSERT_TRUE(ui().waitFor([&] { return before[2]->height() == 16; }));
-    EXPECT_EQ(after[2]->height(), 0);
-    EXPECT_EQ(before[0]->height() + after[0]->height() + before[1]->height() + after[1]->height(), 0);
-    shot("expansion_panel_list_last_open");
+class ExpansionPanelTaps : public ExpansionPanelListView, public ::testing::WithParamInterface<PanelTapCase> {};
+
+// One panel open at most; the callback hears the panels that close before the one tapped.
+TEST_P(ExpansionPanelTaps, KeepOnePanelOpenWithGapsAroundIt) {
+    const PanelTapCase& c = GetParam();
+    for (const QChar name : c.taps) ASSERT_TRUE(ui().tapText(QStringLiteral("Panel ") + name)) << name.toLatin1();
+    EXPECT_EQ(calls(), c.calls);
+    EXPECT_TRUE(ui().waitFor([&] { return shownBodies() == c.open && gaps() == c.gaps; }));
+    EXPECT_EQ(shownBodies(), c.open);
+    EXPECT_EQ(gaps(), c.gaps);
+    shot(QStringLiteral("expansion_panel_list_") + QString::fromStdString(c.name));
 }
 
-TEST_F(ExpansionPanelListView, HeaderThatCannotBeTappedDoesNotOpen) {
-    ASSERT_TRUE(ui().tapText("Panel B"));
-    ui().waitForFrame();
-    EXPECT_EQ(ui().findByText("Body B"), nullptr);
-    EXPECT_TRUE(calls().empty());
-    shot("expansion_panel_list_closed");
+INSTANTIATE_TEST_SUITE_P(
+    Taps, ExpansionPanelTaps,
+    ::testing::Values(
+        PanelTapCase{"FirstOpenHasAGapAfter", "A", {{0, true}}, "A", {{0, 16}, {0, 0}, {0, 0}, {0, 0}}},
+        PanelTapCase{"SecondAfterFirst", "AB", {{0, true}, {0, false}, {1, true}}, "B",
+                     {{0, 0}, {16, 16}, {0, 0}, {0, 0}}},
+        PanelTapCase{"LastAfterFirst", "AD", {{0, true}, {0, false}, {3, true}}, "D",
+                     {{0, 0}, {0, 0}, {0, 0}, {16, 0}}},
+        PanelTapCase{"OpenPanelCloses", "AA", {{0, true}, {0, false}}, "", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+        PanelTapCase{"HeaderThatCannotBeTappedStaysClosed", "C", {}, "", {{0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+        PanelTapCase{"HeaderThatCannotBeTappedLeavesTheOpenOne", "BC", {{1, true}}, "B",
+                     {{0, 0}, {16, 16}, {0, 0}, {0, 0}}}),
+    [](const auto& info) { return info.param.name; });
+
+using PanelRole = ExpansionPanelListModel::Role;
+
+// Which rows and roles each dataChanged named, in order.
+std::vector<std::pair<int, QList<int>>> changedRows(const QSignalSpy& spy) {
+    std::vector<std::pair<int, QList<int>>> out;
+    for (const QList<QVariant>& call : spy) {
+        const auto first = call[0].value<QModelIndex>();
+        EXPECT_EQ(first, call[1].value<QModelIndex>()) << "one row per change";
+        out.emplace_back(first.row(), call[2].value<QList<int>>());
+    }
+    return out;
+}
+
+// Views hear of exactly the rows and roles a tap or new panels change, and the model stays well formed.
+TEST(ExpansionPanelListModel, ReportsTheRowsAndRolesThatChange) {
+    ViewHarness::ensureApp();
+    ExpansionPanelListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.setPanels({{10, true}, {11, true}, {12, true}});
+    EXPECT_EQ(resets.count(), 1);
+
+    // The rows are already new when the callback runs.
+    std::vector<std::pair<int, bool>> calls;
+    QObject::connect(&model, &ExpansionPanelListModel::expansionCallback, [&](int index, bool isExpanded) {
+        EXPECT_EQ(model.data(model.index(index), PanelRole::IsOpenRole).toBool(), isExpanded);
+        calls.emplace_back(index, isExpanded);
+    });
+    model.tapHeader(1);
+    EXPECT_EQ(changedRows(changes),
+              (std::vector<std::pair<int, QList<int>>>{
+                  {1, {PanelRole::IsOpenRole, PanelRole::GapBeforeRole, PanelRole::GapAfterRole}}}));
+    changes.clear();
+    model.tapHeader(2);
+    EXPECT_EQ(changedRows(changes),
+              (std::vector<std::pair<int, QList<int>>>{
+                  {1, {PanelRole::IsOpenRole, PanelRole::GapBeforeRole, PanelRole::GapAfterRole}},
+                  {2, {PanelRole::IsOpenRole, PanelRole::GapBeforeRole}}}));
+    EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{1, true}, {1, false}, {2, true}}));
+    EXPECT_EQ(model.openValue(), 12);
+
+    // The open panel follows its value to another row; a new count rebuilds the rows.
+    changes.clear();
+    model.setPanels({{12, true}, {11, false}, {10, true}});
+    EXPECT_EQ(changedRows(changes),
+              (std::vector<std::pair<int, QList<int>>>{
+                  {0, {PanelRole::ValueRole, PanelRole::IsOpenRole, PanelRole::GapAfterRole}},
+                  {1, {PanelRole::CanTapOnHeaderRole}},
+                  {2, {PanelRole::ValueRole, PanelRole::IsOpenRole, PanelRole::GapBeforeRole}}}));
+    model.setPanels({{12, true}});
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_TRUE(model.data(model.index(0), PanelRole::IsOpenRole).toBool());
+    EXPECT_FALSE(model.data(model.index(0), PanelRole::GapAfterRole).toBool());
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+// QML may set the header flags before the values they go with.
+TEST(ExpansionPanelListModel, HeaderFlagsSetBeforeTheValuesApplyToThem) {
+    ViewHarness::ensureApp();
+    ExpansionPanelListModel model;
+    model.setTappableHeaders({false, true});
+    model.setValues({3, 4, 5});
+    EXPECT_EQ(model.state().panels(), (std::vector<ExpansionPanelInfo>{{3, false}, {4, true}, {5, false}}));
+    model.tapHeader(0);
+    EXPECT_FALSE(model.hasOpenPanel());
+    model.tapHeader(7);
+    model.tapHeader(-1);
+    EXPECT_FALSE(model.hasOpenPanel());
+}
+
+// A list longer than the page it scrolls in makes every panel and is as tall as all of them.
+TEST_F(WidgetsView, LongPanelListMakesEveryPanel) {
+    load(R"(import QtQuick
+import Kinlo
+Flickable {
+  contentHeight: list.height
+  ExpansionPanelListModel { id: panels; values: [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14] }
+  KinloExpansionPanelList { id: list; objectName: "panelList"; x: 24; width: 342; model: panels
+    delegate: KinloExpansionPanelRadio { header: Component { KinloText { text: "Row" } } } }
+})");
+    QQuickItem* list = ui().findByObjectName("panelList");
+    ASSERT_TRUE(ui().waitFor([&] { return ui().findAllByObjectName("panelHeader").size() == 15; }));
+    double total = 0;
+    for (QQuickItem* header : ui().findAllByObjectName("panelHeader")) total += header->height();
+    EXPECT_GT(total, 844);
+    EXPECT_TRUE(ui().waitFor([&] { return list->height() == total; })) << list->height() << " vs " << total;
+}
+
+// The selected panel's header is locked: a selection can move to another panel but never clear.
+TEST_F(WidgetsView, PanelsWithTheOpenHeaderLockedKeepOneSelected) {
+    load(R"(import QtQuick
+import Kinlo
+Item {
+  ExpansionPanelListModel { id: panels; objectName: "panelModel"; values: [4, 5]
+    tappableHeaders: values.map(value => value !== openValue) }
+  KinloExpansionPanelList { x: 24; y: 40; width: 342; model: panels
+    delegate: KinloExpansionPanelRadio { id: panel
+      backgroundColor: isOpen ? "#E0F5FA" : "#E7EEF5"
+      header: Component { KinloText { text: "Choice " + panel.value } }
+      body: Component { KinloText { text: "Picture " + panel.value; height: 40 } } } }
+})");
+    QObject* model = ui().root()->findChild<QObject*>("panelModel");
+    ASSERT_NE(model, nullptr);
+    for (const char* choice : {"Choice 4", "Choice 4", "Choice 5"}) ASSERT_TRUE(ui().tapText(choice)) << choice;
+    EXPECT_EQ(model->property("openValue").toInt(), 5);
+    EXPECT_EQ(model->property("tappableHeaders").value<QList<bool>>(), (QList<bool>{true, false}));
+    // The body's loader fades it in: wait for the end of the change.
+    EXPECT_TRUE(ui().waitFor([&] {
+        QQuickItem* picture = ui().findByText("Picture 5");
+        return picture && picture->parentItem()->opacity() == 1 && !ui().findByText("Picture 4");
+    }));
+    shot("expansion_panel_list_selected");
 }
 
 struct DialogCase {
@@ -444,26 +602,106 @@ Item {
     EXPECT_EQ(ui().root()->property("reported").toList(), QVariantList{false});
 }
 
-TEST_F(WidgetsView, SliderReportsTheValueWhereTheHandleIsLetGo) {
-    load(R"(import QtQuick
+struct SliderDragCase {
+    std::string name;
+    const char* props;  // QML properties of the slider
+    double dragBy;      // pixels to the right of the handle's centre; the track is 300 wide
+    double reported;
+};
+
+class SliderDrag : public WidgetsView, public ::testing::WithParamInterface<SliderDragCase> {};
+
+// A drag of the handle reports once, when it is let go, where the handle then stands.
+TEST_P(SliderDrag, ReportsOnceWhereTheHandleIsLetGo) {
+    const SliderDragCase& c = GetParam();
+    load(QStringLiteral(R"(import QtQuick
+import QtQuick.Templates as T
 import Kinlo
 Item {
   property var completed: []
-  CustomSlider { objectName: "slider"; x: 20; y: 100; width: 340; values: [0]; min: 0; max: 10
-    onDragCompleted: (handler, lower, upper) => completed.push([handler, lower, upper === undefined]) }
-})");
+  property bool draggingWhileMoving: false
+  CustomSlider { id: slider; objectName: "slider"; x: 20; y: 100; width: 340; %1
+    onValueChanged: if (dragging) draggingWhileMoving = true
+    onDragCompleted: (handler, lower, upper) => completed.push([handler, lower, upper === undefined, dragging]) }
+})")
+             .arg(QString::fromUtf8(c.props)));
     QQuickItem* handle = ui().findByObjectName("sliderHandle");
     ASSERT_NE(handle, nullptr);
     const QPointF start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2));
-    // The track runs 300 wide: 150 to the right is the middle of 0..10.
-    ui().drag(start, start + QPointF(150, 0));
+    ui().drag(start, start + QPointF(c.dragBy, 0));
+
     const QVariantList completed = ui().root()->property("completed").toList();
     ASSERT_EQ(completed.size(), 1);
     const QVariantList call = completed[0].toList();
     EXPECT_EQ(call[0].toInt(), 0);
-    EXPECT_NEAR(call[1].toDouble(), 5.0, 0.1);
-    EXPECT_TRUE(call[2].toBool());
-    shot("custom_slider_middle");
+    EXPECT_NEAR(call[1].toDouble(), c.reported, 0.05);
+    EXPECT_TRUE(call[2].toBool()) << "a one-handle slider has no upper value";
+    EXPECT_FALSE(call[3].toBool()) << "reported while still dragging";
+    EXPECT_TRUE(ui().root()->property("draggingWhileMoving").toBool());
+    QQuickItem* slider = ui().findByObjectName("slider");
+    EXPECT_NEAR(slider->property("value").toDouble(), c.reported, 0.05);
+    ASSERT_TRUE(ui().waitForFrame());
+    // The handle's centre runs from x 40 to 340 in the window.
+    const double min = slider->property("min").toDouble();
+    const double max = slider->property("max").toDouble();
+    EXPECT_NEAR(handle->mapToScene(QPointF(handle->width() / 2, 0)).x(), 40 + (c.reported - min) / (max - min) * 300, 1.0);
+    shot(QStringLiteral("custom_slider_") + QString::fromStdString(c.name));
+
+    // The caller still places the handle after a drag.
+    slider->setProperty("values", QVariantList{max});
+    EXPECT_EQ(slider->property("value").toDouble(), max);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drags, SliderDrag,
+    ::testing::Values(SliderDragCase{"middle", "values: [0]; min: 0; max: 10", 150, 5.0},
+                      SliderDragCase{"past_the_end", "values: [2]; min: 0; max: 10", 280, 10.0},
+                      SliderDragCase{"back_to_the_start", "values: [30]; min: 0; max: 60", -200, 0.0},
+                      SliderDragCase{"snapped_to_steps", "values: [1]; min: 1; max: 3; stepSize: 1; snapMode: T.Slider.SnapOnRelease",
+                                     100, 2.0},
+                      SliderDragCase{"seconds_of_a_video", "values: [0]; min: 0; max: 30", 127, 12.7}),
+    [](const auto& info) { return info.param.name; });
+
+// Assistive technology sees a slider with a name, its range and its value, which follows `values`.
+TEST_F(WidgetsView, SliderIsAnAccessibleSlider) {
+    load(R"(import QtQuick
+import Kinlo
+Item {
+  CustomSlider { objectName: "plain"; y: 40; width: 340; values: [3]; min: 1; max: 5 }
+  CustomSlider { objectName: "named"; y: 120; width: 340; values: [0]; max: 20; Accessible.name: "Video position" }
+})");
+    QQuickItem* plain = ui().findByObjectName("plain");
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(plain);
+    ASSERT_NE(a11y, nullptr);
+    EXPECT_EQ(a11y->role(), QAccessible::Slider);
+    EXPECT_EQ(a11y->text(QAccessible::Name), "Position");
+    ASSERT_NE(a11y->valueInterface(), nullptr);
+    EXPECT_EQ(a11y->valueInterface()->currentValue().toDouble(), 3);
+    EXPECT_EQ(a11y->valueInterface()->minimumValue().toDouble(), 1);
+    EXPECT_EQ(a11y->valueInterface()->maximumValue().toDouble(), 5);
+    plain->setProperty("values", QVariantList{4.5});
+    EXPECT_EQ(a11y->valueInterface()->currentValue().toDouble(), 4.5);
+
+    QAccessibleInterface* named = QAccessible::queryAccessibleInterface(ui().findByObjectName("named"));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->text(QAccessible::Name), "Video position");
+}
+
+// Arrow keys move the handle by its step and report when the key is let go, like a drag.
+TEST_F(WidgetsView, SliderArrowKeysReportLikeADrag) {
+    load(R"(import QtQuick
+import Kinlo
+Item {
+  property var completed: []
+  CustomSlider { objectName: "slider"; y: 40; width: 340; values: [2]; min: 1; max: 5; stepSize: 1
+    onDragCompleted: (handler, lower) => completed.push(lower) }
+})");
+    QQuickItem* slider = ui().findByObjectName("slider");
+    slider->forceActiveFocus();
+    QTest::keyClick(&ui().view(), Qt::Key_Right);
+    QTest::keyClick(&ui().view(), Qt::Key_Right);
+    QTest::keyClick(&ui().view(), Qt::Key_Left);
+    EXPECT_EQ(ui().root()->property("completed").toList(), (QVariantList{3.0, 4.0, 3.0}));
 }
 
 // Every view that draws a shadow, one of them a RoundedButton that keeps its own shadow setting.

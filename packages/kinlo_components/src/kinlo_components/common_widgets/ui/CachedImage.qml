@@ -8,8 +8,8 @@ Item {
 
     property string imageUrl
     property int fit: Image.PreserveAspectCrop
-    // Where the image is fetched from; an image provider in front of the file cache can take the URL here.
-    property url resolvedSource: imageUrl
+    // Through the media file cache (the image provider "kinlocache" takes the percent-encoded URL in base64).
+    property url resolvedSource: imageUrl === "" ? "" : "image://kinlocache/" + Qt.btoa(encodeURIComponent(imageUrl))
 
     implicitWidth: 150
     implicitHeight: 150

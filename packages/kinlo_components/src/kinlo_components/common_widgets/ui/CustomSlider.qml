@@ -1,86 +1,95 @@
 import QtQuick
+import QtQuick.Templates as T
 import Kinlo
-import Qt5Compat.GraphicalEffects
 
-// A one-handle slider from `min` to `max`; letting go of the handle reports (0, value, undefined).
-Item {
+// A one-handle slider from `min` to `max` that starts at `values[0]`; letting go of the handle (or of
+// an arrow key) reports (0, value, undefined) once. Continuous unless `stepSize` and `snapMode` say so.
+T.Slider {
     id: root
 
     property var values: [min]
     property real min: 0
     property real max: 100
     property real handleSize: 40
-    readonly property real value: _current
-    readonly property bool dragging: handleArea.drag.active || handleArea.pressed
-    property real _current: _clamp(values && values.length > 0 ? Number(values[0]) : min)
+    readonly property alias dragging: root.pressed
     signal dragCompleted(int handlerIndex, real lowerValue, var upperValue)
+    // Qt Quick's accessible item reads the range from these names (qaccessiblequickitem.cpp), not
+    // from `from` and `to`.
+    readonly property alias minimumValue: root.from
+    readonly property alias maximumValue: root.to
 
-    function _clamp(v) {
-        if (isNaN(v))
-            return min
-        return Math.max(min, Math.min(max, v))
-    }
-    readonly property real _fraction: max > min ? (_current - min) / (max - min) : 0
-    readonly property real _trackLength: Math.max(0, width - handleSize)
+    // How far the handle's centre travels from `min` to `max`.
+    readonly property real _trackLength: Math.max(0, availableWidth - handleSize)
 
-    onValuesChanged: if (!dragging) _current = _clamp(values && values.length > 0 ? Number(values[0]) : min)
+    from: min
+    to: max
+    value: values && values.length > 0 && !isNaN(Number(values[0])) ? Number(values[0]) : min
+    onPressedChanged: if (!pressed) dragCompleted(0, value, undefined)
 
     implicitWidth: 300
     implicitHeight: handleSize + 8
+    Accessible.role: Accessible.Slider
+    Accessible.name: qsTr("Position")
 
-    Item {
-        id: track
-        x: root.handleSize / 2
-        width: root._trackLength
-        height: 24
-        anchors.verticalCenter: parent.verticalCenter
+    background: Item {
+        x: root.leftPadding
+        y: root.topPadding
+        width: root.availableWidth
+        height: root.availableHeight
 
-        KinloShadow {
-            anchors.fill: inactive
-            source: inactive
-        }
-        Rectangle {
-            id: inactive
-            objectName: "sliderInactiveTrack"
-            x: handle.x - track.x + root.handleSize / 2 - radius
-            width: Math.max(0, track.width - x)
-            height: parent.height
-            radius: 12
-            color: root.enabled ? Theme.sliderTrackColor : "#E5E5E5"
-        }
-        KinloShadow {
-            anchors.fill: activeShape
-            source: activeShape
-            visible: look.visible && activeShape.width > 0
-        }
-        Rectangle {
-            id: activeShape
-            objectName: "sliderActiveTrack"
-            width: Math.min(track.width, root._fraction * track.width + radius)
-            height: parent.height
-            radius: 12
-            color: "black"
-            visible: false
-        }
-        LinearGradient {
-            anchors.fill: activeShape
-            source: activeShape
-            start: Qt.point(0, activeShape.height)
-            end: Qt.point(activeShape.width, 0)
-            gradient: Gradient {
-                GradientStop { position: 0; color: root.enabled ? Theme.sliderTrackColor : "#B5B5B5" }
-                GradientStop { position: 1; color: root.enabled ? Theme.sliderActiveColor : "#B5B5B5" }
+        Item {
+            id: track
+            x: root.handleSize / 2
+            width: root._trackLength
+            height: 24
+            anchors.verticalCenter: parent.verticalCenter
+
+            KinloShadow {
+                anchors.fill: inactive
+                source: inactive
+            }
+            Rectangle {
+                id: inactive
+                objectName: "sliderInactiveTrack"
+                x: root.visualPosition * track.width - radius
+                width: Math.max(0, track.width - x)
+                height: parent.height
+                radius: 12
+                color: root.enabled ? Theme.sliderTrackColor : "#E5E5E5"
+            }
+            KinloShadow {
+                anchors.fill: active
+                source: active
+                visible: look.visible && active.width > 0
+            }
+            Rectangle {
+                id: active
+                objectName: "sliderActiveTrack"
+                width: Math.min(track.width, root.visualPosition * track.width + radius)
+                height: parent.height
+                radius: 12
+                // The ramp runs from the bottom-left corner to the top-right one; along the middle
+                // line that is a horizontal ramp between these two ends.
+                readonly property real _diagonal: width * width + height * height
+                readonly property real _startAt: _diagonal > 0 ? height * height / 2 / _diagonal : 0
+                readonly property real _endAt: _diagonal > 0 ? (width * width + height * height / 2) / _diagonal : 0
+                readonly property color _from: root.enabled ? Theme.sliderTrackColor : "#B5B5B5"
+                readonly property color _to: root.enabled ? Theme.sliderActiveColor : "#B5B5B5"
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Qt.tint(active._from, Qt.rgba(active._to.r, active._to.g, active._to.b, active._startAt)) }
+                    GradientStop { position: 1; color: Qt.tint(active._from, Qt.rgba(active._to.r, active._to.g, active._to.b, active._endAt)) }
+                }
             }
         }
     }
 
-    Item {
-        id: handle
+    handle: Item {
         objectName: "sliderHandle"
+        x: root.leftPadding + root.visualPosition * root._trackLength
+        y: root.topPadding + (root.availableHeight - height) / 2
         width: root.handleSize
         height: root.handleSize
-        anchors.verticalCenter: parent.verticalCenter
-        x: root._fraction * root._trackLength
 
         KinloShadow {
             anchors.fill: disc
@@ -108,20 +117,6 @@ Item {
                 asset: "assets/icon_chevron_right.svg"
                 color: "white"
             }
-        }
-        MouseArea {
-            id: handleArea
-            anchors.fill: parent
-            anchors.margins: -8
-            preventStealing: true
-            property real _grabOffset: 0
-            onPressed: mouse => _grabOffset = mouse.x
-            onPositionChanged: mouse => {
-                const left = handle.x + mouse.x - _grabOffset
-                const fraction = root._trackLength > 0 ? left / root._trackLength : 0
-                root._current = root._clamp(root.min + fraction * (root.max - root.min))
-            }
-            onReleased: root.dragCompleted(0, root._current, undefined)
         }
     }
 }

@@ -1,38 +1,38 @@
 import QtQuick
 import Kinlo
 
-// One panel of a KinloExpansionPanelList: a card with a header row and a body shown while open.
-// `header` is loaded with `isExpanded` set when the loaded item declares it.
+// One panel of a KinloExpansionPanelList, made by the list for one row of its model: a card with a
+// header row and a body shown while the row is open. `header` and `body` can read `isOpen`.
 Item {
     id: root
 
+    required property int index
+    required property bool isOpen
+    required property bool canTapOnHeader
+    required property bool gapBefore
+    required property bool gapAfter
+
     property Component header: null
     property Component body: null
-    property bool canTapOnHeader: false
     property color backgroundColor: "white"
     property real elevation: 2
-    // Identity of the panel in its list; plain panels are identified by their position.
-    property int value: index
-    readonly property bool isKinloExpansionPanel: true
 
-    // Set by the list.
-    property Item list: null
-    property int index: -1
-    readonly property bool isExpanded: list !== null && list.panelIsOpen(index)
+    readonly property KinloExpansionPanelList list: ListView.view
+    readonly property int _duration: list ? list.animationDuration : 200
 
-    width: parent ? parent.width : 0
-    height: gapBefore.height + card.height + gapAfter.height
+    width: list ? list.width : 0
+    height: gapBeforeItem.height + card.height + gapAfterItem.height
 
     Item {
-        id: gapBefore
+        id: gapBeforeItem
         objectName: "panelGapBefore"
         width: parent.width
-        height: root.list !== null && root.list.panelHasGapBefore(root.index) ? root.list.materialGapSize : 0
-        Behavior on height { NumberAnimation { duration: root.list ? root.list.animationDuration : 200; easing.type: Easing.OutCubic } }
+        height: root.gapBefore && root.list ? root.list.materialGapSize : 0
+        Behavior on height { NumberAnimation { duration: root._duration; easing.type: Easing.OutCubic } }
     }
     Item {
         id: card
-        y: gapBefore.height
+        y: gapBeforeItem.height
         width: parent.width
         height: headerRow.height + bodyArea.height
 
@@ -67,18 +67,13 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - icon.width - 8
                 sourceComponent: root.header
-                onLoaded: {
-                    item.width = Qt.binding(() => headerLoader.width)
-                    if ("isExpanded" in item)
-                        item.isExpanded = Qt.binding(() => root.isExpanded)
-                }
             }
             KinloExpandIcon {
                 id: icon
                 anchors.right: parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
-                isExpanded: root.isExpanded
+                isExpanded: root.isOpen
                 color: root.list ? root.list.iconColor : "#002931"
                 expandedColor: root.list ? root.list.expandIconColor : "#00CCB8"
                 announces: !root.canTapOnHeader
@@ -87,7 +82,7 @@ Item {
                 id: headerArea
                 anchors.fill: parent
                 enabled: root.canTapOnHeader
-                onClicked: if (root.list) root.list.tapHeader(root.index)
+                onClicked: if (root.list) root.list.model.tapHeader(root.index)
             }
         }
         Item {
@@ -96,12 +91,12 @@ Item {
             y: headerRow.height
             width: parent.width
             clip: true
-            height: root.isExpanded ? bodyLoader.height : 0
+            height: root.isOpen ? bodyLoader.height : 0
             visible: height > 0
 
             Behavior on height {
                 NumberAnimation {
-                    duration: root.list ? root.list.animationDuration : 200
+                    duration: root._duration
                     easing.type: Easing.BezierSpline
                     easing.bezierCurve: [0.4, 0, 0.2, 1, 1, 1]
                 }
@@ -110,14 +105,13 @@ Item {
                 id: bodyLoader
                 width: parent.width
                 sourceComponent: root.body
-                onLoaded: item.width = Qt.binding(() => bodyLoader.width)
                 // The body fades in over the last 60 % of the change and out over the first 60 %.
-                opacity: root.isExpanded ? 1 : 0
+                opacity: root.isOpen ? 1 : 0
                 Behavior on opacity {
                     SequentialAnimation {
-                        PauseAnimation { duration: root.isExpanded ? (root.list ? root.list.animationDuration : 200) * 0.4 : 0 }
+                        PauseAnimation { duration: root.isOpen ? root._duration * 0.4 : 0 }
                         NumberAnimation {
-                            duration: (root.list ? root.list.animationDuration : 200) * 0.6
+                            duration: root._duration * 0.6
                             easing.type: Easing.BezierSpline
                             easing.bezierCurve: [0.4, 0, 0.2, 1, 1, 1]
                         }
@@ -127,11 +121,11 @@ Item {
         }
     }
     Item {
-        id: gapAfter
+        id: gapAfterItem
         objectName: "panelGapAfter"
         y: card.y + card.height
         width: parent.width
-        height: root.list !== null && root.list.panelHasGapAfter(root.index) ? root.list.materialGapSize : 0
-        Behavior on height { NumberAnimation { duration: root.list ? root.list.animationDuration : 200; easing.type: Easing.OutCubic } }
+        height: root.gapAfter && root.list ? root.list.materialGapSize : 0
+        Behavior on height { NumberAnimation { duration: root._duration; easing.type: Easing.OutCubic } }
     }
 }

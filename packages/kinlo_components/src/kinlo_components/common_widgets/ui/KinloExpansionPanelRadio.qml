@@ -1,7 +1,7 @@
 import QtQuick
 import Kinlo
 
-// An expansion panel identified by `value`: the list keeps the panel of one value open.
+// An expansion panel identified by its row's `value`: the list keeps the panel of one value open.
 KinloExpansionPanel {
-    value: 0
+    required property int value
 }

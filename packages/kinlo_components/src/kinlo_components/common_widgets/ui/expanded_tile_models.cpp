@@ -1,7 +1,5 @@
 #include "kinlo_components/common_widgets/ui/expanded_tile_models.h"
 
-#include <QVariantMap>
-
 namespace kinlo {
 
 QmlExpandedTileController::QmlExpandedTileController(QObject* parent)
@@ -53,62 +51,6 @@ QList<int> ExpandedTileListModel::openTiles() const {
     QList<int> open;
     for (std::size_t index : _state.openRecord()) open.append(static_cast<int>(index));
     return open;
-}
-
-ExpansionPanelListModel::ExpansionPanelListModel(QObject* parent) : QObject(parent) {}
-
-QVariantList ExpansionPanelListModel::panels() const {
-    QVariantList list;
-    for (const ExpansionPanelInfo& panel : _state.panels()) {
-        list.append(QVariantMap{{QStringLiteral("value"), panel.value},
-                                {QStringLiteral("canTapOnHeader"), panel.canTapOnHeader}});
-    }
-    return list;
-}
-
-void ExpansionPanelListModel::setPanels(const QVariantList& panels) {
-    std::vector<ExpansionPanelInfo> infos;
-    infos.reserve(panels.size());
-    for (const QVariant& entry : panels) {
-        const QVariantMap map = entry.toMap();
-        infos.push_back({map.value(QStringLiteral("value")).toInt(),
-                         map.value(QStringLiteral("canTapOnHeader")).toBool()});
-    }
-    if (infos == _state.panels()) return;
-    _state.setPanels(std::move(infos));
-    emit stateChanged();
-}
-
-QList<bool> ExpansionPanelListModel::gapsBefore() const {
-    QList<bool> gaps;
-    for (std::size_t i = 0; i < _state.panels().size(); ++i) gaps.append(_state.hasGapBefore(i));
-    return gaps;
-}
-
-QList<bool> ExpansionPanelListModel::gapsAfter() const {
-    QList<bool> gaps;
-    for (std::size_t i = 0; i < _state.panels().size(); ++i) gaps.append(_state.hasGapAfter(i));
-    return gaps;
-}
-
-QList<bool> ExpansionPanelListModel::openPanels() const {
-    QList<bool> open;
-    for (std::size_t i = 0; i < _state.panels().size(); ++i) open.append(_state.isOpen(i));
-    return open;
-}
-
-void ExpansionPanelListModel::setInitialOpenValue(int value) {
-    _state = ExpansionPanelListState(_state.panels(), value);
-    emit stateChanged();
-}
-
-void ExpansionPanelListModel::tapHeader(int index) {
-    if (index < 0) return;
-    const std::vector<PanelExpansion> calls = _state.tapHeader(static_cast<std::size_t>(index));
-    if (calls.empty()) return;
-    // The new state is in place before anyone hears of it.
-    emit stateChanged();
-    for (const PanelExpansion& call : calls) emit expansionCallback(static_cast<int>(call.index), call.isExpanded);
 }
 
 }  // namespace kinlo

@@ -2,14 +2,11 @@
 
 #include <QList>
 #include <QObject>
-#include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
-#include <optional>
 
 #include "kinlo_components/common_widgets/expanded_tile.h"
-#include "kinlo_components/common_widgets/expansion_panel_list.h"
 
 namespace kinlo {
 
@@ -68,43 +65,6 @@ private:
 
     ExpandedTileListState _state{0, 1};
     QList<QmlExpandedTileController*> _controllers;
-};
-
-// The state of a KinloExpansionPanelList: the open panel, the tap rule and the gaps.
-class ExpansionPanelListModel : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    // Each entry {value: int, canTapOnHeader: bool}, in the order of the panels.
-    Q_PROPERTY(QVariantList panels READ panels WRITE setPanels NOTIFY stateChanged)
-    Q_PROPERTY(bool hasOpenPanel READ hasOpenPanel NOTIFY stateChanged)
-    Q_PROPERTY(int openValue READ openValue NOTIFY stateChanged)
-    // One truth value per panel: whether a gap precedes it, whether one follows it.
-    Q_PROPERTY(QList<bool> gapsBefore READ gapsBefore NOTIFY stateChanged)
-    Q_PROPERTY(QList<bool> gapsAfter READ gapsAfter NOTIFY stateChanged)
-    Q_PROPERTY(QList<bool> openPanels READ openPanels NOTIFY stateChanged)
-
-public:
-    explicit ExpansionPanelListModel(QObject* parent = nullptr);
-
-    QVariantList panels() const;
-    void setPanels(const QVariantList& panels);
-    bool hasOpenPanel() const { return _state.openValue().has_value(); }
-    int openValue() const { return _state.openValue().value_or(-1); }
-    QList<bool> gapsBefore() const;
-    QList<bool> gapsAfter() const;
-    QList<bool> openPanels() const;
-
-    // Opens the panel of `value` without callbacks (the list's initial open panel).
-    Q_INVOKABLE void setInitialOpenValue(int value);
-    // A tap on panel `index`'s header; emits expansionCallback for each change, in order.
-    Q_INVOKABLE void tapHeader(int index);
-
-signals:
-    void stateChanged();
-    void expansionCallback(int index, bool isExpanded);
-
-private:
-    ExpansionPanelListState _state;
 };
 
 }  // namespace kinlo

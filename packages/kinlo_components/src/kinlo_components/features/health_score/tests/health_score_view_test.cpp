@@ -186,6 +186,8 @@ TEST_F(HealthScoreView, SeeAllListsEveryFlagAndSeeLessFoldsBack) {
     EXPECT_TRUE(ui().waitFor([&] { return shownLabels() == labelsOf(firstThree); }));
     EXPECT_EQ(shownLabels(), labelsOf(firstThree));
     ASSERT_NE(ui().findByText("SEE ALL"), nullptr);
+    // A text button's label: the label-large role.
+    EXPECT_EQ(ui().findByText("SEE ALL")->property("font").value<QFont>().pixelSize(), _theme.labelLarge().pixelSize());
     EXPECT_TRUE(ui().waitFor(
         [&] { return std::abs(itemProperty("healthScoreRing", "progress").toDouble() - 0.48) < 1e-9; }));
     shot("five_flags_collapsed");

@@ -1,0 +1,116 @@
+#include "kinlo_components/common_widgets/ui/video_player_model.h"
+
+#include <QVideoSink>
+
+#include "kinlo_components/common_widgets/cached_video_player/cached_file_provider.h"
+#include "kinlo_components/common_widgets/cached_video_player/video_player_notifier.h"
+#include "kinlo_components/services/platform_services.h"
+#include "kinlo_qt/qt_video_player.h"
+
+namespace kinlo {
+
+VideoPlayerModel::VideoPlayerModel(QObject* parent) : PageModel(parent) {}
+
+VideoPlayerModel::~VideoPlayerModel() {
+    *_alive = false;
+    releaseController();
+}
+
+void VideoPlayerModel::setUrl(const QString& url) {
+    if (url == _url) return;
+    _url = url;
+    emit urlChanged();
+}
+
+void VideoPlayerModel::setShared(bool shared) {
+    if (shared == _shared) return;
+    _shared = shared;
+    emit sharedChanged();
+}
+
+void VideoPlayerModel::setVideoSink(QVideoSink* sink) {
+    if (sink == _sink) return;
+    if (auto* qt = dynamic_cast<QtVideoController*>(_controller.get())) {
+        if (_sink) qt->detachSink(_sink);
+        qt->attachSink(sink);
+    }
+    _sink = sink;
+    emit videoSinkChanged();
+}
+
+void VideoPlayerModel::start() {
+    const std::string url = _url.toStdString();
+    if (_shared) {
+        using Value = AsyncValue<std::shared_ptr<VideoController>>;
+        _unit = container().listen(
+            videoPlayerNotifierProvider(url),
+            [this](const Value& value) {
+                value.when([this](const std::shared_ptr<VideoController>& c) { showController(c, false); },
+                           [this](std::exception_ptr) { setState(State::Error); }, [this] { setState(State::Loading); });
+            },
+            true);
+        return;
+    }
+    using Value = AsyncValue<std::optional<CachedFile>>;
+    _unit = container().listen(
+        cachedFileProvider(url),
+        [this, url](const Value& value) {
+            value.when(
+                [this, url](const std::optional<CachedFile>& file) {
+                    if (_controller) return;
+                    VideoControllerFactory* factory = container().read(platformServicesProvider).videoControllers;
+                    if (factory == nullptr) return setState(State::Error);
+                    auto controller = factory->create(file ? VideoSource{VideoSource::Kind::file, file->path}
+                                                           : VideoSource{VideoSource::Kind::network, url},
+                                                      VideoPlayerOptions{.mixWithOthers = true, .allowBackgroundPlayback = false});
+                    if (!controller) return setState(State::Error);
+                    controller->setLooping(true);
+                    showController(controller, true);
+                    // Never awaited by the view: a controller that does not get ready keeps the loading picture.
+                    startDetached(controller->initialize(), [](Outcome<void>) {});
+                    controller->play();
+                },
+                [this](std::exception_ptr) { setState(State::Error); }, [this] { setState(State::Loading); });
+        },
+        true);
+}
+
+void VideoPlayerModel::showController(std::shared_ptr<VideoController> controller, bool owned) {
+    if (controller != _controller) {
+        releaseController();
+        _controller = std::move(controller);
+        _owned = owned;
+        std::weak_ptr<bool> alive = _alive;
+        _listener = _controller->addListener([this, alive] {
+            if (!alive.expired()) refresh();
+        });
+        if (auto* qt = dynamic_cast<QtVideoController*>(_controller.get()); qt && _sink) qt->attachSink(_sink);
+    }
+    refresh();
+    setState(State::Content);
+}
+
+void VideoPlayerModel::releaseController() {
+    if (!_controller) return;
+    _controller->removeListener(_listener);
+    if (auto* qt = dynamic_cast<QtVideoController*>(_controller.get()); qt && _sink) qt->detachSink(_sink);
+    if (_owned) _controller->dispose();
+    _controller.reset();
+}
+
+void VideoPlayerModel::refresh() {
+    if (!_controller) return;
+    const VideoControllerState next = _controller->state();
+    const bool changed = next.initialized != _view.initialized || next.aspectRatio != _view.aspectRatio ||
+                         next.playing != _view.playing || next.volume != _view.volume;
+    _view = next;
+    if (changed) emit controllerChanged();
+}
+
+void VideoPlayerModel::setState(State state) {
+    if (state == _state) return;
+    _state = state;
+    emit stateChanged();
+}
+
+}  // namespace kinlo

@@ -1,0 +1,233 @@
+#include "kinlo_qt/qt_video_player.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QUrl>
+#include <QVideoSink>
+#include <algorithm>
+
+namespace kinlo {
+
+QtVideoController::QtVideoController(VideoSource source, VideoPlayerOptions options)
+    : _source(std::move(source)), _options(options), _context(std::make_unique<QObject>()) {
+    // Parented to the context, so they go with it; connections use it as their receiver.
+    _player = new QMediaPlayer(_context.get());
+    _sink = new QVideoSink(_context.get());
+    _player->setVideoSink(_sink);
+    QObject::connect(_player, &QMediaPlayer::mediaStatusChanged, _context.get(),
+                     [this](QMediaPlayer::MediaStatus status) { onStatus(status); });
+    QObject::connect(_player, &QMediaPlayer::errorOccurred, _context.get(),
+                     [this](QMediaPlayer::Error, const QString& message) { onError(message); });
+    QObject::connect(_player, &QMediaPlayer::playbackStateChanged, _context.get(), [this](QMediaPlayer::PlaybackState s) {
+        _state.playing = s == QMediaPlayer::PlayingState;
+        notify();
+    });
+    QObject::connect(_player, &QMediaPlayer::durationChanged, _context.get(), [this](qint64 duration) {
+        _state.duration = std::chrono::milliseconds(duration);
+        notify();
+    });
+    QObject::connect(_sink, &QVideoSink::videoFrameChanged, _context.get(),
+                     [this](const QVideoFrame& frame) { onFrame(frame); });
+}
+
+QtVideoController::~QtVideoController() { dispose(); }
+
+Task<void> QtVideoController::initialize() {
+    if (_disposed) throw VideoError("the video controller was disposed");
+    if (_state.initialized) co_return;
+    Callback<bool> ready([this](Resolve resolve, Reject reject) {
+        _initWaiters.emplace_back(std::move(resolve), std::move(reject));
+        if (_loading) return;
+        if (!_state.error.empty()) return finishInitialisation(_state.error);
+        _loading = true;
+        const QString location = QString::fromStdString(_source.location);
+        const QUrl url = _source.kind == VideoSource::Kind::file ? QUrl::fromLocalFile(location)
+                                                                 : QUrl(location, QUrl::StrictMode);
+        if (!url.isValid() || url.isEmpty()) {
+            _state.error = "not a playable location: " + _source.location;
+            return finishInitialisation(_state.error);
+        }
+        _player->setSource(url);
+        // Pausing at once prerolls while the media loads, which puts the first frame on the sink
+        // sooner than waiting for the loaded status first.
+        _player->pause();
+    });
+    co_await ready;
+}
+
+void QtVideoController::onStatus(int status) {
+    switch (static_cast<QMediaPlayer::MediaStatus>(status)) {
+    case QMediaPlayer::LoadingMedia:
+        ++_loads;
+        break;
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+        // A seek before this status is lost (Qt 6.4, GStreamer): initialised needs it too.
+        _loaded = true;
+        completeIfReady();
+        break;
+    case QMediaPlayer::EndOfMedia:
+        if (_state.looping) {
+            ++_loops;
+            _player->setPosition(0);
+            _player->play();
+        }
+        break;
+    case QMediaPlayer::InvalidMedia:
+        onError(_player->errorString().isEmpty() ? QStringLiteral("the media cannot be played") : _player->errorString());
+        break;
+    default:
+        break;
+    }
+}
+
+void QtVideoController::onError(const QString& message) {
+    if (_disposed) return;
+    _state.error = message.isEmpty() ? "the media cannot be played" : message.toStdString();
+    if (_loading) finishInitialisation(_state.error);
+    notify();
+}
+
+void QtVideoController::onFrame(const QVideoFrame& frame) {
+    if (_frameObserver) _frameObserver(frame);
+    if (_disposed) return;
+    // An empty frame would blank the views (the flash of a reload); they keep the last picture.
+    if (!frame.isValid()) return;
+    _lastFrame = frame;
+    for (const QPointer<QVideoSink>& display : _displays) {
+        if (display) display->setVideoFrame(frame);
+    }
+    if (!_firstFrame) {
+        _firstFrame = true;
+        const QSize size = frame.size();
+        if (size.height() > 0) _state.aspectRatio = static_cast<double>(size.width()) / size.height();
+        completeIfReady();
+    }
+}
+
+void QtVideoController::completeIfReady() {
+    if (!_loading || _state.initialized || !_loaded || !_firstFrame) return;
+    _state.initialized = true;
+    finishInitialisation({});
+    if (!_disposed && _wantsPlaying) startPlaying();
+}
+
+// The audio output is made only when something is to be heard: opening the audio device costs
+// more than the whole first frame, and a muted video never needs it.
+void QtVideoController::startPlaying() {
+    attachAudioIfAudible();
+    _player->play();
+}
+
+void QtVideoController::attachAudioIfAudible() {
+    if (_audio != nullptr || _state.volume == 0.0) return;
+    _audio = new QAudioOutput(_context.get());
+    _audio->setVolume(static_cast<float>(_state.volume));
+    _player->setAudioOutput(_audio);
+}
+
+void QtVideoController::finishInitialisation(const std::string& error) {
+    _loading = false;
+    auto waiters = std::exchange(_initWaiters, {});
+    notify();
+    for (auto& [resolve, reject] : waiters) {
+        if (error.empty()) {
+            resolve(true);
+        } else {
+            reject(std::make_exception_ptr(VideoError(error)));
+        }
+    }
+}
+
+void QtVideoController::setLooping(bool looping) {
+    if (_disposed) return;
+    _state.looping = looping;
+    notify();
+}
+
+void QtVideoController::setVolume(double volume) {
+    if (_disposed) return;
+    _state.volume = std::clamp(volume, 0.0, 1.0);
+    if (_audio != nullptr) {
+        _audio->setVolume(static_cast<float>(_state.volume));
+        _audio->setMuted(_state.volume == 0.0);
+    } else if (_state.playing) {
+        attachAudioIfAudible();
+    }
+    notify();
+}
+
+void QtVideoController::play() {
+    if (_disposed) return;
+    _wantsPlaying = true;
+    // Before the first frame the player is prerolling; it starts once that is done.
+    if (_state.initialized) startPlaying();
+}
+
+void QtVideoController::pause() {
+    if (_disposed) return;
+    _wantsPlaying = false;
+    if (_state.initialized) _player->pause();
+}
+
+void QtVideoController::seekTo(std::chrono::milliseconds position) {
+    if (_disposed) return;
+    _player->setPosition(position.count());
+    _state.position = position;
+    notify();
+}
+
+VideoControllerState QtVideoController::state() const {
+    VideoControllerState s = _state;
+    if (!_disposed) s.position = std::chrono::milliseconds(_player->position());
+    return s;
+}
+
+VideoController::ListenerId QtVideoController::addListener(std::function<void()> onChange) {
+    if (_disposed) return 0;
+    _listeners.emplace(++_lastListener, std::move(onChange));
+    return _lastListener;
+}
+
+void QtVideoController::removeListener(ListenerId id) { _listeners.erase(id); }
+
+void QtVideoController::attachSink(QVideoSink* sink) {
+    if (_disposed || sink == nullptr) return;
+    if (std::find(_displays.begin(), _displays.end(), sink) == _displays.end()) _displays.emplace_back(sink);
+    if (_lastFrame.isValid()) sink->setVideoFrame(_lastFrame);
+}
+
+void QtVideoController::detachSink(QVideoSink* sink) {
+    std::erase_if(_displays, [sink](const QPointer<QVideoSink>& d) { return d.isNull() || d == sink; });
+}
+
+void QtVideoController::notify() {
+    auto listeners = _listeners;
+    for (auto& [id, fn] : listeners) {
+        if (_listeners.count(id)) fn();
+    }
+}
+
+void QtVideoController::dispose() {
+    if (_disposed) return;
+    _disposed = true;
+    _listeners.clear();
+    _displays.clear();
+    _frameObserver = nullptr;
+    QObject::disconnect(_player, nullptr, _context.get(), nullptr);
+    QObject::disconnect(_sink, nullptr, _context.get(), nullptr);
+    // No stop(): while the media prerolls it waits up to a second for the pipeline on this
+    // thread; destroying the player tears the pipeline down at once. Dispose may run inside one of
+    // the player's own signals, so the objects go in a later turn, silent meanwhile.
+    if (_audio != nullptr) _audio->setMuted(true);
+    _context.release()->deleteLater();
+    _player = nullptr;
+    _sink = nullptr;
+    _audio = nullptr;
+    _lastFrame = {};
+    auto waiters = std::exchange(_initWaiters, {});
+    _loading = false;
+    for (auto& [resolve, reject] : waiters) reject(std::make_exception_ptr(VideoError("the video controller was disposed")));
+}
+
+}  // namespace kinlo
