@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,81 +124,94 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
+// The display, the buses and the backend are shared by the walks of this process (AT-SPI is set up
+// once a process); each walk starts kinlo-host of its own and reads the window of that process.
 class ScreenReaderWalk : public ::testing::Test {
 protected:
-    void SetUp() override {
-        _dir = fs::path(KINLO_E2E_OUT) / "ScreenReaderWalk";
+    static void SetUpTestSuite() {
+        // Named after the walks this process runs (ctest runs each in a process of its own, in parallel).
+        std::string walks = GTEST_FLAG_GET(filter);
+        std::replace_if(walks.begin(), walks.end(), [](char c) { return !std::isalnum(c) && c != '.' && c != '-'; }, '_');
+        _dir = fs::path(KINLO_E2E_OUT) / ("screen-reader-" + walks);
         fs::remove_all(_dir);
         fs::create_directories(_dir);
-
-        // A display of our own: Qt and the reader find the accessibility bus through its root window.
-        _display = std::make_unique<ChildProcess>(ChildProcess::Launch{
-            .argv = {KINLO_XVFB_EXE, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-            .workingDir = _dir,
-            .environment = {},
-            .stdoutFile = _dir / "xvfb.out",
-            .stderrFile = _dir / "xvfb.err"});
-        const auto display = _display->waitForLine(_dir / "xvfb.out", "", kStartTimeout);
-        ASSERT_TRUE(display && !display->empty()) << readText(_dir / "xvfb.err");
-        _environment["DISPLAY"] = ":" + *display;
-
-        _sessionBus = std::make_unique<ChildProcess>(ChildProcess::Launch{
-            .argv = {KINLO_DBUS_DAEMON_EXE, "--session", "--nofork", "--print-address=1"},
-            .workingDir = _dir,
-            .environment = _environment,
-            .stdoutFile = _dir / "session-bus.out",
-            .stderrFile = _dir / "session-bus.err"});
-        const auto address = _sessionBus->waitForLine(_dir / "session-bus.out", "unix:", kStartTimeout);
-        ASSERT_TRUE(address) << readText(_dir / "session-bus.err");
-        _environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:" + *address;
-
-        _accessibilityBus = std::make_unique<ChildProcess>(ChildProcess::Launch{
-            .argv = {KINLO_ATSPI_LAUNCHER_EXE, "--launch-immediately"},
-            .workingDir = _dir,
-            .environment = _environment,
-            .stdoutFile = _dir / "atspi.out",
-            .stderrFile = _dir / "atspi.err"});
-
-        _backend = std::make_unique<ChildProcess>(ChildProcess::Launch{
-            .argv = {KINLO_BACKEND_EXE, "--port", "0"},
-            .workingDir = _dir,
-            .environment = {},
-            .stdoutFile = _dir / "backend.out",
-            .stderrFile = _dir / "backend.err"});
-        const auto url = _backend->waitForLine(_dir / "backend.out", "listening on ", kStartTimeout);
-        ASSERT_TRUE(url) << readText(_dir / "backend.err");
-
-        // The reader (this process) joins the same buses before it asks for anything.
-        for (const auto& [name, value] : _environment) setenv(name.c_str(), value.c_str(), 1);
-        ASSERT_EQ(atspi_init(), 0) << "AT-SPI was set up twice in one process";
-
-        auto hostEnvironment = _environment;
-        hostEnvironment.insert({{"QT_QPA_PLATFORM", "xcb"},
-                                {"QSG_RHI_BACKEND", "opengl"},
-                                {"QT_QUICK_CONTROLS_STYLE", "Basic"},
-                                {"QT_ACCESSIBILITY", "1"},
-                                {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
-        _host = std::make_unique<ChildProcess>(ChildProcess::Launch{
-            .argv = {KINLO_HOST_EXE, "--backend", *url, "--cache-dir", (_dir / "cache").string(), "--font-dir",
-                     KINLO_E2E_FONT_DIR},
-            .workingDir = _dir,
-            .environment = hostEnvironment,
-            .stdoutFile = _dir / "host.out",
-            .stderrFile = _dir / "host.err"});
+        try {
+            startDesktop();
+        } catch (const std::exception& error) {
+            _setupError = error.what();
+        }
     }
 
-    void TearDown() override {
-        _frame.reset();
-        atspi_exit();
-        // The module first, then what it talked to; the accessibility bus goes down with its launcher.
-        _host.reset();
+    static void TearDownTestSuite() {
+        if (_readerStarted) atspi_exit();
+        // What the module talked to, then the buses; the accessibility bus goes down with its launcher.
         _backend.reset();
         _accessibilityBus.reset();
         _sessionBus.reset();
         _display.reset();
     }
 
-    // The module's window as the reader finds it on the desktop.
+    static std::unique_ptr<ChildProcess> start(const std::string& name, std::vector<std::string> argv,
+                                               const std::map<std::string, std::string>& environment) {
+        return std::make_unique<ChildProcess>(ChildProcess::Launch{.argv = std::move(argv),
+                                                                   .workingDir = _dir,
+                                                                   .environment = environment,
+                                                                   .stdoutFile = _dir / (name + ".out"),
+                                                                   .stderrFile = _dir / (name + ".err")});
+    }
+
+    static std::string firstLine(ChildProcess& process, const std::string& name, const std::string& prefix) {
+        const auto line = process.waitForLine(_dir / (name + ".out"), prefix, kStartTimeout);
+        if (!line || (line->empty() && prefix.empty()))
+            throw std::runtime_error(name + " did not start: " + readText(_dir / (name + ".err")));
+        return *line;
+    }
+
+    static void startDesktop() {
+        // A display of our own: Qt and the reader find the accessibility bus through its root window.
+        _display = start("xvfb", {KINLO_XVFB_EXE, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+        _environment["DISPLAY"] = ":" + firstLine(*_display, "xvfb", "");
+        _sessionBus = start("session-bus", {KINLO_DBUS_DAEMON_EXE, "--session", "--nofork", "--print-address=1"},
+                            _environment);
+        _environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:" + firstLine(*_sessionBus, "session-bus", "unix:");
+        _accessibilityBus = start("atspi", {KINLO_ATSPI_LAUNCHER_EXE, "--launch-immediately"}, _environment);
+        _backend = start("backend", {KINLO_BACKEND_EXE, "--port", "0"}, {});
+        _backendUrl = firstLine(*_backend, "backend", "listening on ");
+
+        // The reader (this process) joins the same buses before it asks for anything.
+        for (const auto& [name, value] : _environment) setenv(name.c_str(), value.c_str(), 1);
+        if (atspi_init() != 0) throw std::runtime_error("AT-SPI was already set up in this process");
+        _readerStarted = true;
+    }
+
+    void SetUp() override { ASSERT_TRUE(_setupError.empty()) << _setupError; }
+
+    void TearDown() override {
+        _frame.reset();
+        _host.reset();
+    }
+
+    // Starts kinlo-host on the demo backend, with `configuration` (JSON) instead of the demo one when given.
+    void startHost(const std::string& configuration = {}) {
+        auto environment = _environment;
+        environment.insert({{"QT_QPA_PLATFORM", "xcb"},
+                            {"QSG_RHI_BACKEND", "opengl"},
+                            {"QT_QUICK_CONTROLS_STYLE", "Basic"},
+                            {"QT_ACCESSIBILITY", "1"},
+                            {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}});
+        std::vector<std::string> argv{KINLO_HOST_EXE, "--cache-dir", (_dir / "cache").string(), "--font-dir",
+                                      KINLO_E2E_FONT_DIR};
+        if (configuration.empty()) {
+            argv.insert(argv.end(), {"--backend", _backendUrl});
+        } else {
+            const fs::path file = _dir / "configuration.json";
+            std::ofstream(file) << configuration;
+            argv.insert(argv.end(), {"--config", file.string()});
+        }
+        _host = start("host", argv, environment);
+    }
+
+    // The module's window as the reader finds it on the desktop: the one of this walk's kinlo-host.
     AtspiAccessible* frame() {
         if (_frame) return _frame.get();
         waitUntil(
@@ -204,7 +220,7 @@ protected:
                 const int apps = desktop ? atspi_accessible_get_child_count(desktop.get(), nullptr) : 0;
                 for (int i = 0; i < apps; ++i) {
                     Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, nullptr));
-                    if (!app) continue;
+                    if (!app || atspi_accessible_get_process_id(app.get(), nullptr) != guint(_host->pid())) continue;
                     atspi_accessible_set_cache_mask(app.get(), ATSPI_CACHE_NONE);
                     const int windows = atspi_accessible_get_child_count(app.get(), nullptr);
                     for (int w = 0; w < windows; ++w) {
@@ -219,6 +235,11 @@ protected:
             },
             kStartTimeout);
         return _frame.get();
+    }
+
+    std::string startFailure() const {
+        return "the module's window never reached the accessibility bus\n--- kinlo-host stderr:\n" +
+               readText(_dir / "host.err") + "--- at-spi:\n" + readText(_dir / "atspi.err");
     }
 
     std::vector<Node> read() {
@@ -254,12 +275,15 @@ protected:
         return text + "--- kinlo-host stderr:\n" + readText(_dir / "host.err") + "--- in " + _dir.string();
     }
 
-    fs::path _dir;
-    std::map<std::string, std::string> _environment;
-    std::unique_ptr<ChildProcess> _display;
-    std::unique_ptr<ChildProcess> _sessionBus;
-    std::unique_ptr<ChildProcess> _accessibilityBus;
-    std::unique_ptr<ChildProcess> _backend;
+    static inline fs::path _dir;
+    static inline std::string _setupError;
+    static inline std::map<std::string, std::string> _environment;
+    static inline std::unique_ptr<ChildProcess> _display;
+    static inline std::unique_ptr<ChildProcess> _sessionBus;
+    static inline std::unique_ptr<ChildProcess> _accessibilityBus;
+    static inline std::unique_ptr<ChildProcess> _backend;
+    static inline std::string _backendUrl;
+    static inline bool _readerStarted = false;
     std::unique_ptr<ChildProcess> _host;
     Ref<AtspiAccessible> _frame;
 };
@@ -278,9 +302,8 @@ long positionOf(const std::vector<Node>& nodes, const std::string& name) {
 }
 
 TEST_F(ScreenReaderWalk, DashboardThenHealthScoreByPressActions) {
-    ASSERT_NE(frame(), nullptr) << "the module's window never reached the accessibility bus"
-                                << "\n--- kinlo-host stderr:\n" << readText(_dir / "host.err")
-                                << "--- at-spi:\n" << readText(_dir / "atspi.err");
+    startHost();
+    ASSERT_NE(frame(), nullptr) << startFailure();
 
     // The dashboard: the five tiles and the close button are named buttons that can be pressed.
     const std::vector<std::string> tiles{"Assessments", "Prescriptions", "Session Builder", "Your Sessions",
@@ -307,12 +330,13 @@ TEST_F(ScreenReaderWalk, DashboardThenHealthScoreByPressActions) {
     ASSERT_TRUE(press(showing(nodes, "kinlo Health Score")->accessible.get())) << transcript(nodes);
     const std::string ring = "Health score 72 out of 100";
     const std::vector<std::string> flags{"Neck, green", "Shoulders, yellow", "Upper Back, green"};
-    std::vector<std::string> page{"Back", ring, "Body Segments", "SEE ALL"};
+    std::vector<std::string> page{"Back", "Health Score", ring, "Body Segments", "SEE ALL"};
     page.insert(page.end(), flags.begin(), flags.end());
     nodes = waitForShowing(page, {}, tiles);
     for (const std::string& name : page) ASSERT_NE(showing(nodes, name), nullptr) << name << transcript(nodes);
 
     EXPECT_EQ(showing(nodes, "Back")->role, ATSPI_ROLE_PUSH_BUTTON);
+    EXPECT_EQ(showing(nodes, "Health Score")->role, ATSPI_ROLE_HEADING);
     EXPECT_EQ(showing(nodes, "SEE ALL")->role, ATSPI_ROLE_PUSH_BUTTON);
     const Node* score = showing(nodes, ring);
     EXPECT_EQ(score->role, ATSPI_ROLE_PROGRESS_BAR);
@@ -332,6 +356,47 @@ TEST_F(ScreenReaderWalk, DashboardThenHealthScoreByPressActions) {
         EXPECT_EQ(showing(nodes, label), nullptr) << label << transcript(nodes);
     // The dashboard under the page is no longer read.
     for (const std::string& tile : tiles) EXPECT_EQ(showing(nodes, tile), nullptr) << tile << transcript(nodes);
+
+    // SEE ALL lists every flag, each with its status in words; the button now says SEE LESS.
+    ASSERT_TRUE(press(showing(nodes, "SEE ALL")->accessible.get())) << transcript(nodes);
+    const std::vector<std::string> allFlags{"Neck, green",  "Shoulders, yellow", "Upper Back, green", "Lower Back, red",
+                                            "Hips, red",    "Knees, yellow",     "Ankles, green"};
+    std::vector<std::string> expanded = allFlags;
+    expanded.push_back("SEE LESS");
+    nodes = waitForShowing(expanded, {}, {"SEE ALL"});
+    for (const std::string& name : expanded) EXPECT_NE(showing(nodes, name), nullptr) << name << transcript(nodes);
+
+    // Back, pressed by the reader, returns to the dashboard.
+    const Node* back = showing(nodes, "Back");
+    ASSERT_NE(back, nullptr) << transcript(nodes);
+    ASSERT_TRUE(press(back->accessible.get()));
+    nodes = waitForShowing(tiles, ATSPI_ROLE_PUSH_BUTTON, {"Back"});
+    for (const std::string& tile : tiles) EXPECT_NE(showing(nodes, tile), nullptr) << tile << transcript(nodes);
+}
+
+// The named nodes a reader meets, in order, as "role: name".
+std::vector<std::string> readingOrder(const std::vector<Node>& nodes) {
+    std::vector<std::string> order;
+    for (const Node& node : nodes) {
+        if (!node.showing || node.name.empty()) continue;
+        gchar* role = atspi_role_get_name(node.role);
+        order.push_back(takeString(role) + ": " + node.name);
+    }
+    return order;
+}
+
+TEST_F(ScreenReaderWalk, DirectoryReadsTopToBottom) {
+    startHost(R"({"apiKey": "demo-key", "userId": "demo-user", "apiBaseUrl": ")" + _backendUrl +
+              R"(", "startingPage": "directory"})");
+    ASSERT_NE(frame(), nullptr) << startFailure();
+    const std::vector<Node> nodes = waitForShowing({"Close", "Assessments", "Prescriptions"}, ATSPI_ROLE_PUSH_BUTTON);
+    // The close button of the bar first, though the bar is drawn over the list; the footer last.
+    EXPECT_EQ(readingOrder(nodes),
+              (std::vector<std::string>{"push button: Close", "label: Test your moves", "heading: Assessments",
+                                        "push button: Assessments", "label: Improve your moves",
+                                        "heading: Prescriptions", "push button: Prescriptions",
+                                        "label: Powered by kinlo"}))
+        << transcript(nodes);
 }
 
 }  // namespace
