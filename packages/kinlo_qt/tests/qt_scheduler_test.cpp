@@ -47,6 +47,16 @@ TEST_F(QtSchedulerTest, CancelledTimerNeverRuns) {
     EXPECT_FALSE(cancelledRan);
 }
 
+TEST_F(QtSchedulerTest, DroppedTimerHandleNeverFires) {
+    bool droppedRan = false;
+    bool keptRan = false;
+    { Timer dropped = _scheduler.startTimer(Milliseconds(1), [&] { droppedRan = true; }); }
+    Timer kept = _scheduler.startTimer(Milliseconds(20), [&] { keptRan = true; });
+    runEventLoopUntil([&] { return keptRan; });
+    EXPECT_FALSE(droppedRan);
+    EXPECT_FALSE(kept.pending());
+}
+
 // A fast clock: a 2 s delay passes in a fiftieth of that, and now() agrees that 2 s went by.
 TEST(QtSchedulerTimeScaleTest, DelaysShrinkAndTheClockKeepsUp) {
     testApplication();

@@ -251,5 +251,138 @@ TEST_F(ContainerTest, FailedBuildReachesReaders) {
     EXPECT_THROW(container.read<int>(failing), std::runtime_error);
 }
 
+
+// A unit whose build fails while its watcher narrows it: the failure is that unit's error, and
+// its sibling in the same pass still updates.
+class IntNotifier final : public Notifier<int> {
+public:
+    int build(Ref) override { return 0; }
+    void set(int v) { setState(v); }
+};
+NotifierProvider<IntNotifier> sourceProvider("sourceProvider", Lifetime::keepAlive);
+Provider<int> failsAtTwoProvider("failsAtTwoProvider", Lifetime::autoDispose, [](const Ref& ref) {
+    const int v = ref.watch<int>(sourceProvider);
+    if (v == 2) throw std::runtime_error("two");
+    return v;
+});
+Provider<int> narrowsFailingProvider("narrowsFailingProvider", Lifetime::autoDispose, [](const Ref& ref) {
+    return ref.watch(UnitHandle<int>(failsAtTwoProvider), [](const int& v) { return v % 10; });
+});
+Provider<int> hundredTimesProvider("hundredTimesProvider", Lifetime::autoDispose,
+                                   [](const Ref& ref) { return ref.watch<int>(sourceProvider) * 100; });
+
+TEST_F(ContainerTest, FailingBuildUnderANarrowedWatchBecomesItsErrorAndSiblingsStillUpdate) {
+    auto narrowed = container.listen<int>(narrowsFailingProvider, [](const int&) {});
+    auto sibling = container.listen<int>(hundredTimesProvider, [](const int&) {});
+    auto& source = container.read(sourceProvider.notifier());
+    EXPECT_NO_THROW(source.set(2));
+    EXPECT_EQ(container.read<int>(hundredTimesProvider), 200);
+    EXPECT_THROW(container.read<int>(narrowsFailingProvider), std::runtime_error);
+    source.set(3);
+    EXPECT_EQ(container.read<int>(hundredTimesProvider), 300);
+    EXPECT_EQ(container.read<int>(narrowsFailingProvider), 3);
+}
+
+// A middle unit that starts to watch a deeper chain without changing its value: a unit below it
+// must still wait for the whole chain, never building with one input new and one old.
+Provider<int> chainOneProvider("chainOneProvider", Lifetime::autoDispose,
+                               [](const Ref& ref) { return ref.watch(UnitHandle<Pair>(pairProvider)).b; });
+Provider<int> chainTwoProvider("chainTwoProvider", Lifetime::autoDispose,
+                               [](const Ref& ref) { return ref.watch<int>(chainOneProvider); });
+Provider<int> middleProvider("middleProvider", Lifetime::autoDispose, [](const Ref& ref) {
+    const int a = ref.watch(UnitHandle<Pair>(pairProvider), [](const Pair& p) { return p.a; });
+    if (a == 0) return 2;
+    return ref.watch<int>(chainTwoProvider);
+});
+std::vector<std::pair<int, int>> lowerSeen;
+Provider<int> lowerProvider("lowerProvider", Lifetime::autoDispose, [](const Ref& ref) {
+    const int b = ref.watch(UnitHandle<Pair>(pairProvider), [](const Pair& p) { return p.b; });
+    const int m = ref.watch<int>(middleProvider);
+    lowerSeen.emplace_back(b, m);
+    return b + m;
+});
+
+TEST_F(ContainerTest, DeeperSourceGainedWithoutAChangePushesRanksDown) {
+    lowerSeen.clear();
+    auto sub = container.listen<int>(lowerProvider, [](const int&) {});
+    pair().setB(2);
+    pair().setA(5);  // the middle now watches the chain, still 2: the lower unit does not rebuild
+    lowerSeen.clear();
+    pair().setB(7);
+    EXPECT_EQ(lowerSeen, (std::vector<std::pair<int, int>>{{7, 7}}));
+}
+
+TEST_F(ContainerTest, SubscriptionDroppedInsideItsOwnCallback) {
+    auto owner = std::make_unique<Subscription>();
+    int calls = 0;
+    *owner = container.listen<int>(selectedAProvider, [&](const int&) {
+        owner.reset();  // a page that closes itself from its listener, then goes on
+        ++calls;
+    });
+    pair().setA(1);
+    pair().setA(2);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(owner, nullptr);
+}
+
+// The callback invalidates its own unit: the rebuild drops the listener that is running.
+int selfRefreshCalls = 0;
+Provider<int> selfRefreshingProvider("selfRefreshingProvider", Lifetime::keepAlive, [](const Ref& ref) {
+    Container& c = ref.container();
+    ref.listen<int>(selectedAProvider, [&c, calls = &selfRefreshCalls](const int&) {
+        c.invalidate<int>(selfRefreshingProvider);
+        ++*calls;
+    });
+    return 0;
+});
+
+TEST_F(ContainerTest, ListenerDroppedByTheRebuildItsCallbackCaused) {
+    selfRefreshCalls = 0;
+    container.read<int>(selfRefreshingProvider);
+    pair().setA(1);
+    pair().setA(2);
+    EXPECT_EQ(selfRefreshCalls, 2);
+}
+
+FutureProvider<int> watchesLateProvider("watchesLateProvider", Lifetime::autoDispose, [](Ref ref) -> Task<int> {
+    co_await delay(ref.scheduler(), Milliseconds(10));
+    co_return ref.watch(UnitHandle<Pair>(pairProvider)).a;
+});
+
+TEST_F(ContainerTest, WatchAfterTheFirstSuspensionIsRefusedNamingTheUnit) {
+    auto sub = container.listen<AsyncValue<int>>(watchesLateProvider, [](const AsyncValue<int>&) {});
+    scheduler.advance(Milliseconds(10));
+    const auto value = container.read<AsyncValue<int>>(watchesLateProvider);
+    ASSERT_TRUE(value.hasError());
+    try {
+        std::rethrow_exception(value.errorPtr());
+    } catch (const StateError& e) {
+        EXPECT_NE(std::string(e.what()).find("watchesLateProvider"), std::string::npos) << e.what();
+    } catch (...) {
+        ADD_FAILURE() << "not a StateError";
+    }
+}
+
+// A build of a unit that was disposed (or rebuilt) ends at its next await by itself.
+int stepsRun = 0;
+FutureProvider<int> stepsProvider("stepsProvider", Lifetime::autoDispose, [](Ref ref) -> Task<int> {
+    co_await delay(ref.scheduler(), Milliseconds(10));
+    ++stepsRun;
+    co_await delay(ref.scheduler(), Milliseconds(10));
+    ++stepsRun;
+    co_return stepsRun;
+});
+
+TEST_F(ContainerTest, BuildOfADisposedUnitStopsAtItsNextAwait) {
+    stepsRun = 0;
+    {
+        auto sub = container.listen<AsyncValue<int>>(stepsProvider, [](const AsyncValue<int>&) {});
+    }
+    scheduler.runPending();
+    ASSERT_FALSE(container.exists<AsyncValue<int>>(stepsProvider));
+    scheduler.advance(Milliseconds(100));
+    EXPECT_EQ(stepsRun, 0);
+}
+
 }  // namespace
 }  // namespace kinlo

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "kinlo_runtime/manual_scheduler.h"
 #include "kinlo_runtime/task.h"
@@ -131,6 +132,128 @@ TEST(Task, CallbackDroppedWithoutAnswerEndsTheAwaiterWithAnError) {
     EXPECT_EQ(outcomes.size(), 1u);
     dropLater = nullptr;
     EXPECT_EQ(outcomes, (std::vector<std::string>{"abandoned", "abandoned"}));
+}
+
+
+Task<int> one() { co_return 1; }
+
+// Awaiting a task that finishes at once must not nest a frame per await: in a Debug+ASan build a
+// loop like this one overflowed the stack.
+Task<long> sumOfManySynchronousAwaits(int count) {
+    long sum = 0;
+    for (int i = 0; i < count; ++i) sum += co_await one();
+    co_return sum;
+}
+
+TEST(Task, LongLoopOfSynchronousAwaitsRunsInConstantStack) {
+    long sum = 0;
+    startDetached(sumOfManySynchronousAwaits(200'000), [&](Outcome<long> o) { sum = std::get<0>(o.value); });
+    EXPECT_EQ(sum, 200'000);
+}
+
+TEST(Task, AwaitingAnEmptyTaskRaisesANamedError) {
+    auto awaitEmpty = []() -> Task<int> {
+        Task<int> empty;
+        co_return co_await std::move(empty);
+    };
+    std::exception_ptr error;
+    startDetached(awaitEmpty(), [&](Outcome<int> o) { error = o.error(); });
+    EXPECT_THROW(std::rethrow_exception(error), EmptyTaskError);
+}
+
+// Holds a resolve function the way a pending reply or timer does.
+struct PendingAnswer {
+    Callback<int>::Resolve resolve;
+    bool* destroying = nullptr;
+    ~PendingAnswer() {
+        if (destroying) *destroying = true;
+        resolve = nullptr;
+        if (destroying) *destroying = false;
+    }
+};
+
+TEST(Task, AbandonedCallbackAnswersInALaterTurnNotInsideTheDestructor) {
+    ManualScheduler s;
+    bool destroying = false;
+    bool resumedInsideDestructor = false;
+    std::vector<std::string> outcomes;
+    auto pending = std::make_unique<PendingAnswer>();
+    pending->destroying = &destroying;
+    auto awaitOne = [&](Callback<int> cb) -> Task<int> {
+        try {
+            co_return co_await cb;
+        } catch (const AbandonedCallback&) {
+            resumedInsideDestructor = destroying;
+            throw;
+        }
+    };
+    startDetached(awaitOne(Callback<int>(s, [&](auto resolve, auto) { pending->resolve = resolve; })),
+                  [&](Outcome<int> o) { outcomes.push_back(o.ok() ? "value" : "abandoned"); });
+    pending.reset();
+    EXPECT_TRUE(outcomes.empty());
+    s.runPending();
+    EXPECT_EQ(outcomes, std::vector<std::string>{"abandoned"});
+    EXPECT_FALSE(resumedInsideDestructor);
+}
+
+// A root coroutine the test destroys while it is suspended: an owner that went away.
+struct OwnedRoot {
+    struct promise_type {
+        OwnedRoot get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    std::coroutine_handle<promise_type> handle;
+    void destroy() { std::exchange(handle, {}).destroy(); }
+    ~OwnedRoot() {
+        if (handle) handle.destroy();
+    }
+};
+
+TEST(Task, DelayWhoseOwnerIsGoneCancelsItsTimer) {
+    ManualScheduler s;
+    bool resumed = false;
+    auto root = [](Scheduler& scheduler, bool& flag) -> OwnedRoot {
+        co_await delay(scheduler, Milliseconds(100));
+        flag = true;
+    }(s, resumed);
+    EXPECT_EQ(s.pendingCount(), 1u);
+    root.destroy();
+    EXPECT_EQ(s.pendingCount(), 0u);
+    s.advance(Milliseconds(1000));
+    EXPECT_FALSE(resumed);
+}
+
+class StopFlag final : public StopCondition {
+public:
+    bool stopRequested() const override { return stop; }
+    bool stop = false;
+};
+
+TEST(Task, StoppedChainEndsAtItsNextAwaitWithoutRunningFurther) {
+    ManualScheduler s;
+    auto flag = std::make_shared<StopFlag>();
+    int steps = 0;
+    auto inner = [&]() -> Task<void> {
+        co_await delay(s, Milliseconds(10));
+        ++steps;
+        co_await delay(s, Milliseconds(10));
+        ++steps;
+    };
+    auto outer = [&]() -> Task<void> {
+        co_await inner();
+        ++steps;
+    };
+    std::exception_ptr error;
+    startDetached(outer(), [&](Outcome<void> o) { error = o.error(); }, flag);
+    s.advance(Milliseconds(10));
+    EXPECT_EQ(steps, 1);
+    flag->stop = true;
+    s.advance(Milliseconds(100));
+    EXPECT_EQ(steps, 1);
+    EXPECT_THROW(std::rethrow_exception(error), TaskCancelled);
 }
 
 }  // namespace

@@ -28,14 +28,22 @@ double checkedTimeScale(double scale) {
 QtScheduler::QtScheduler(double timeScale)
     : _timeScale(checkedTimeScale(timeScale)), _origin(Clock::now()), _context(std::make_unique<QObject>()) {}
 
-// Deleting the context deletes its timers and discards its queued calls.
-QtScheduler::~QtScheduler() = default;
+// Deleting the context deletes its timers and discards its queued calls. Timer handles and
+// answers dropped with them no longer reach this scheduler.
+QtScheduler::~QtScheduler() {
+    detachTimers();
+    _closing = true;
+    _timers.clear();
+    _context.reset();
+}
 
 void QtScheduler::post(std::function<void()> fn) {
+    if (_closing) return;
     QMetaObject::invokeMethod(_context.get(), std::move(fn), Qt::QueuedConnection);
 }
 
 Scheduler::TimerId QtScheduler::postDelayed(Milliseconds delay, std::function<void()> fn) {
+    if (_closing) return 0;
     const TimerId id = ++_lastId;
     auto* timer = new QTimer(_context.get());
     timer->setSingleShot(true);

@@ -40,6 +40,7 @@ private:
     std::unique_ptr<QObject> _context;
     std::map<TimerId, QTimer*> _timers;
     TimerId _lastId = 0;
+    bool _closing = false;
 };
 
 }  // namespace kinlo

@@ -51,7 +51,8 @@ public:
         if (!_scheduler) co_return settle(std::move(next));
         // A named awaitable: GCC 12 destroys a lambda with non-trivial captures twice when it is
         // a temporary inside a co_await expression (https://github.com/equeim/tremotesf2/pull/551).
-        Callback<HttpResponse> later([this, next = std::move(next)](auto resolve, auto reject) {
+        // On the scheduler: a reply dropped with it answers in a later turn, not in its destructor.
+        Callback<HttpResponse> later(*_scheduler, [this, next = std::move(next)](auto resolve, auto reject) {
             _scheduler->postDelayed(_latency, [next, resolve, reject] {
                 if (auto* response = std::get_if<HttpResponse>(&next)) {
                     resolve(*response);

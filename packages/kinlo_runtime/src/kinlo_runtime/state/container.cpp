@@ -3,6 +3,7 @@
 #include <algorithm>
 
 namespace kinlo {
+namespace detail {
 
 void NodeLife::release() {
     if (--refs == 0) delete this;
@@ -10,6 +11,20 @@ void NodeLife::release() {
 
 Listener::~Listener() {
     if (source) source->removeListener(this);
+}
+
+void ListenerDeleter::operator()(Listener* listener) const noexcept {
+    if (listener->kind == Listener::Kind::callback) {
+        auto* callback = static_cast<CallbackListener*>(listener);
+        if (callback->running) {
+            if (callback->source) callback->source->removeListener(callback);
+            if (callback->pending) callback->container->dropCallback(*callback);
+            callback->pending = false;
+            callback->dropped = true;
+            return;
+        }
+    }
+    delete listener;
 }
 
 NodeBase::NodeBase(Container& container, UnitId id)
@@ -74,13 +89,18 @@ void NodeBase::beginBuild() {
 
 void NodeBase::endBuild() {
     _building = false;
-    // Edges the new build did not take again are dropped now; their sources may be discarded
-    // at the end of the turn if nothing else watches them.
-    if (_edgeCursor < _edges.size()) _edges.erase(_edges.begin() + std::ptrdiff_t(_edgeCursor), _edges.end());
+    if (_edgeCursor < _edges.size()) [[unlikely]]
+        dropUntakenEdges();
     _container.buildEnded();
 }
 
-void NodeBase::addEdge(std::unique_ptr<Listener> edge) {
+void NodeBase::dropUntakenEdges() {
+    // Edges the new build did not take again are dropped now; their sources may be discarded
+    // at the end of the turn if nothing else watches them.
+    _edges.erase(_edges.begin() + std::ptrdiff_t(_edgeCursor), _edges.end());
+}
+
+void NodeBase::addEdge(ListenerPtr edge) {
     _edges.push_back(std::move(edge));
     std::swap(_edges[_edgeCursor], _edges.back());
     ++_edgeCursor;
@@ -88,7 +108,7 @@ void NodeBase::addEdge(std::unique_ptr<Listener> edge) {
 
 Listener* NodeBase::reusableEdge(NodeBase* source, bool selected) {
     const auto kind = selected ? Listener::Kind::selectedWatch : Listener::Kind::watch;
-    auto matches = [&](const std::unique_ptr<Listener>& e) { return e->kind == kind && e->source == source; };
+    auto matches = [&](const ListenerPtr& e) { return e->kind == kind && e->source == source; };
     if (!selected) {
         for (std::size_t i = 0; i < _edgeCursor; ++i)
             if (matches(_edges[i])) return _edges[i].get();
@@ -103,6 +123,31 @@ Listener* NodeBase::reusableEdge(NodeBase* source, bool selected) {
 }
 
 void NodeBase::changed() { _container.markChanged(*this); }
+
+void NodeBase::pushDepth(int depth) {
+    // An acyclic graph of n units is at most n deep: more means a unit depends on itself.
+    if (depth > static_cast<int>(_container._nodes.size())) refuseSelfDependency();
+    _depth = depth;
+    if (queued) _container.requeue(*this);
+    for (Listener* l : _listeners) {
+        if (!l || l->kind == Listener::Kind::callback) continue;
+        NodeBase& dependent = *static_cast<WatchEdge*>(l)->dependent;
+        if (dependent._depth <= depth) dependent.pushDepth(depth + 1);
+    }
+}
+
+void NodeBase::refuseSelfDependency() const {
+    throw StateError(std::string("unit '") + name() + "' depends on itself");
+}
+
+void NodeBase::refuseStaleRef() {
+    throw StateError("a build used its Ref after the unit was rebuilt or disposed");
+}
+
+void NodeBase::refuseLateWatch(const NodeBase& source) const {
+    throw StateError(std::string("unit '") + name() + "' watched '" + source.name() +
+                     "' after its build's first co_await; take every watch before it");
+}
 
 void NodeBase::runDisposeCallbacksSlow() {
     auto callbacks = std::move(_disposeCallbacks);
@@ -119,6 +164,16 @@ void NodeBase::dispose() {
     _edges.clear();
     _container.forget(*this);
 }
+
+CallbackListener::~CallbackListener() {
+    if (pending) container->dropCallback(*this);
+}
+
+}  // namespace detail
+
+using detail::CallbackListener;
+using detail::Listener;
+using detail::NodeBase;
 
 Container::Container(Scheduler& scheduler) : _scheduler(scheduler) {}
 
@@ -141,7 +196,7 @@ Container::~Container() {
     _nodes.clear();
 }
 
-NodeBase& Container::obtain(const UnitId& id) {
+NodeBase& Container::obtain(const detail::UnitId& id) {
     auto it = _nodes.find(id);
     if (it == _nodes.end()) {
         if (_tearingDown) throw StateError("a unit was read while the container was being destroyed");
@@ -162,79 +217,69 @@ void Container::markChanged(NodeBase& node) {
     if (_activeBuilds == 0) flush();
 }
 
-void Container::enqueueRebuild(NodeBase& node) {
-    if (node.queued || node.disposed()) return;
-    node.queued = true;
-    const auto depth = static_cast<std::size_t>(node.depth());
-    if (_dirtyByDepth.size() <= depth) _dirtyByDepth.resize(depth + 1);
-    _dirtyByDepth[depth].push_back(&node);
-    ++_dirtyCount;
-}
-
-namespace detail {
-CallbackListener::~CallbackListener() {
-    if (pending) container->dropCallback(*this);
-}
-void CallbackListener::sourceChanged() {
-    if (!pending) container->enqueueCallback(*this);
-}
-}  // namespace detail
-
-void Container::enqueueCallback(detail::CallbackListener& listener) {
-    listener.pending = true;
-    _callbacks.push_back(&listener);
-}
-
 void Container::dropCallback(detail::CallbackListener& listener) {
     for (auto* list : {&_callbacks, &_delivering})
         std::replace(list->begin(), list->end(), &listener, static_cast<detail::CallbackListener*>(nullptr));
 }
 
-void Container::buildEnded() {
-    if (--_activeBuilds == 0 && !_flushing && (_dirtyCount > 0 || !_callbacks.empty())) flush();
-}
-
 void Container::flush() {
     if (_flushing || _activeBuilds > 0) return;
     _flushing = true;
-    try {
-        for (;;) {
-            // Recompute every dirty unit, lowest first, before any outside callback runs, so
-            // that watchers never see a half-updated graph.
-            while (_dirtyCount > 0) {
-                auto bucket = std::find_if(_dirtyByDepth.begin(), _dirtyByDepth.end(),
-                                           [](const auto& b) { return !b.empty(); });
-                auto nodes = std::move(*bucket);
-                bucket->clear();
-                _dirtyCount -= nodes.size();
-                for (NodeBase* n : nodes) {
-                    // A node rebuilt earlier in this pass may have disposed `n`: check by identity.
-                    if (!n->queued) continue;
-                    n->queued = false;
-                    if (!n->disposed()) n->rebuild(false);
-                }
-            }
-            if (_callbacks.empty()) break;
-            // A callback may drop a later one (a view closing another): dropped ones are nulled.
-            _delivering.clear();
-            _delivering.swap(_callbacks);
-            for (std::size_t i = 0; i < _delivering.size(); ++i) {
-                detail::CallbackListener* l = _delivering[i];
-                if (!l) continue;
-                l->pending = false;
-                l->deliver();
-            }
-            _delivering.clear();
-        }
-    } catch (...) {
-        _flushing = false;
-        for (auto* l : _delivering)
-            if (l) l->pending = false;
-        _delivering.clear();
-        throw;
+    // Recompute every dirty unit, lowest rank first, before any outside callback runs, so that
+    // watchers never see a half-updated graph; then deliver, and repeat if callbacks wrote.
+    while (_dirtyCount > 0 || !_callbacks.empty()) {
+        rebuildDirty();
+        deliverCallbacks();
     }
     _flushing = false;
     _graveyard.clear();
+    if (_callbackError) std::rethrow_exception(std::exchange(_callbackError, nullptr));
+}
+
+void Container::rebuildDirty() {
+    std::size_t depth = 0;
+    while (_dirtyCount > 0) {
+        while (depth < _dirtyByDepth.size() && _dirtyByDepth[depth].empty()) ++depth;
+        if (depth == _dirtyByDepth.size()) break;
+        // Swapped with a kept buffer, not moved out: both keep their capacity from pass to pass.
+        _pass.clear();
+        _pass.swap(_dirtyByDepth[depth]);
+        for (NodeBase* n : _pass) {
+            // Skipped: rebuilt or disposed earlier in this pass, or queued again at a lower rank.
+            if (!n->queued || n->queuedDepth != static_cast<int>(depth)) continue;
+            n->queued = false;
+            --_dirtyCount;
+            if (n->disposed()) continue;
+            // A build's own failure is its error; what escapes here is an onDispose callback.
+            try {
+                n->rebuild(false);
+            } catch (...) {
+                if (!_callbackError) _callbackError = std::current_exception();
+            }
+        }
+        // A rebuild may have queued nodes of lower rank (a unit invalidated from a build).
+        depth = 0;
+    }
+    _pass.clear();
+}
+
+void Container::deliverCallbacks() {
+    if (_callbacks.empty()) return;
+    // A callback may drop a later one (a view closing another): dropped ones are nulled.
+    _delivering.clear();
+    _delivering.swap(_callbacks);
+    for (std::size_t i = 0; i < _delivering.size(); ++i) {
+        CallbackListener* l = _delivering[i];
+        if (!l) continue;
+        l->pending = false;
+        try {
+            l->deliver();
+        } catch (...) {
+            // The others still hear of the change; the first failure reaches the writer after.
+            if (!_callbackError) _callbackError = std::current_exception();
+        }
+    }
+    _delivering.clear();
 }
 
 void Container::scheduleDisposeCheck(NodeBase& node) {
@@ -255,14 +300,9 @@ void Container::scheduleDisposeCheck(NodeBase& node) {
 void Container::forget(NodeBase& node) {
     if (node.queued) {
         node.queued = false;
-        // Leave the stale pointer out of the dirty buckets.
-        for (auto& bucket : _dirtyByDepth) {
-            auto it = std::find(bucket.begin(), bucket.end(), &node);
-            if (it != bucket.end()) {
-                bucket.erase(it);
-                --_dirtyCount;
-            }
-        }
+        --_dirtyCount;
+        // Leave no stale pointer to the node in the dirty buckets.
+        for (auto& bucket : _dirtyByDepth) std::erase(bucket, &node);
     }
     auto it = _nodes.find(node.id());
     if (it == _nodes.end()) return;

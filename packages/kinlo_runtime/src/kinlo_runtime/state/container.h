@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -18,19 +19,18 @@
 namespace kinlo {
 
 class Container;
-class NodeBase;
 class Ref;
-namespace detail {
-class CallbackListener;
-}
 
-// Misuse of the container (a cycle, a read of a disposed unit, a stale build handle).
+// Misuse of the container (a cycle, a read of a disposed unit, a stale build handle, a watch
+// after a build's first suspension).
 class StateError : public std::logic_error {
 public:
     using std::logic_error::logic_error;
 };
 
 enum class Lifetime { keepAlive, autoDispose };
+
+namespace detail {
 
 // ---- unit identity -------------------------------------------------------------------------
 
@@ -52,6 +52,7 @@ struct FamilyKey final : FamilyKeyBase {
 };
 
 class UnitDef;
+class NodeBase;
 
 struct UnitId {
     const UnitDef* def = nullptr;
@@ -72,7 +73,7 @@ struct UnitIdHash {
     std::size_t operator()(const UnitId& id) const { return id.hash(); }
 };
 
-// A static descriptor of a unit (or of a family of units).
+// The static descriptor every unit kind derives from.
 class UnitDef {
 public:
     UnitDef(const char* name, Lifetime lifetime) : _name(name), _lifetime(lifetime) {}
@@ -89,16 +90,23 @@ private:
     Lifetime _lifetime;
 };
 
+template <class K>
+UnitId keyedId(const UnitDef* def, K key) {
+    return UnitId{def, std::make_shared<FamilyKey<K>>(std::move(key))};
+}
+
+}  // namespace detail
+
 // What a build or a view names when it watches: one unit, whose value has type V.
 template <class V>
 struct UnitHandle {
-    UnitId id;
+    detail::UnitId id;
 };
 
 // Names the holder object of a notifier unit.
 template <class N>
 struct NotifierHandle {
-    UnitId id;
+    detail::UnitId id;
 };
 
 // A unit descriptor without a key: it can be named directly where a handle is expected.
@@ -107,20 +115,32 @@ concept SingleUnit = requires(const D& d) { d.handle(); };
 
 // ---- graph nodes -----------------------------------------------------------------------------
 
+namespace detail {
+
 // Someone who watches or listens to a node.
 class Listener {
 public:
-    virtual ~Listener();
-    // Called once the source has a new value. Returns nothing; dependents queue themselves.
-    virtual void sourceChanged() = 0;
-
     enum class Kind { watch, selectedWatch, callback };
     explicit Listener(Kind kind) : kind(kind) {}
+    virtual ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    // Called once the source has a new value; must not throw (dependents queue themselves).
+    virtual void sourceChanged() noexcept = 0;
 
     Kind kind;
     NodeBase* source = nullptr;
     std::size_t indexInSource = 0;
 };
+
+// Deletes a listener, or, when its callback is running right now (it dropped its own
+// subscription, or its callback rebuilt the unit that owns it), detaches it and lets the
+// delivery delete it once the callback returns.
+struct ListenerDeleter {
+    void operator()(Listener* listener) const noexcept;
+};
+using ListenerPtr = std::unique_ptr<Listener, ListenerDeleter>;
 
 // A single-threaded liveness token shared by a node and the Refs of its builds: a coroutine that
 // outlives its unit finds `node` null and drops its result.
@@ -141,6 +161,8 @@ public:
     const UnitId& id() const { return _id; }
     bool keepAlive() const { return _id.def->lifetime() == Lifetime::keepAlive; }
     bool disposed() const { return _disposed; }
+    // True from the start of a build to its first suspension: the only time it may watch.
+    bool building() const { return _building; }
     std::uint64_t generation() const { return _generation; }
     std::size_t listenerCount() const { return _liveListeners; }
 
@@ -155,7 +177,7 @@ public:
     }
 
     // Called by the build's Ref.
-    void addEdge(std::unique_ptr<Listener> edge);
+    void addEdge(ListenerPtr edge);
     Listener* reusableEdge(NodeBase* source, bool selected);
     // The edge the last build took at this position, when it is the same watch again.
     Listener* takeNextPreviousEdge(const UnitId& id, Listener::Kind kind) {
@@ -166,10 +188,17 @@ public:
         return e;
     }
     void addDisposeCallback(std::function<void()> fn) { _disposeCallbacks.push_back(std::move(fn)); }
-    void raiseDepth(int sourceDepth) {
-        if (sourceDepth + 1 > _depth) _depth = sourceDepth + 1;
+    // A node ranks below every source it watches; a new deeper source pushes it, and everything
+    // below it, down, so a pass never rebuilds a node before all of its sources.
+    void rankBelow(const NodeBase& source) {
+        if (source._depth >= _depth) pushDepth(source._depth + 1);
     }
     int depth() const { return _depth; }
+    // Out of line, off the hot path: a watch after the build's first suspension, a unit that
+    // reads itself while it builds, a Ref used after its build.
+    [[noreturn]] void refuseLateWatch(const NodeBase& source) const;
+    [[noreturn]] void refuseSelfDependency() const;
+    [[noreturn]] static void refuseStaleRef();
 
     Container& container() { return _container; }
     NodeLife* life() const { return _life; }
@@ -177,6 +206,7 @@ public:
     // Propagation bookkeeping of the container.
     bool queued = false;
     bool disposeCheckPending = false;
+    int queuedDepth = 0;
 
 protected:
     virtual void build(bool isRefresh, bool first) = 0;
@@ -186,14 +216,16 @@ protected:
     Container& _container;
 
 private:
-    friend class Container;
+    friend class kinlo::Container;
     void firstBuild();
+    void pushDepth(int depth);
     void runDisposeCallbacks() {
         if (!_disposeCallbacks.empty()) runDisposeCallbacksSlow();
     }
     void runDisposeCallbacksSlow();
     void beginBuild();
     void endBuild();
+    void dropUntakenEdges();
 
     UnitId _id;
     NodeLife* _life;
@@ -206,7 +238,7 @@ private:
     std::size_t _liveListeners = 0;
     // What this unit watches: the current build's edges are [0, _edgeCursor); the rest are the last
     // build's, dropped when this build ends unless it takes them again.
-    std::vector<std::unique_ptr<Listener>> _edges;
+    std::vector<ListenerPtr> _edges;
     std::size_t _edgeCursor = 0;
     std::vector<std::function<void()>> _disposeCallbacks;
 };
@@ -217,11 +249,15 @@ public:
     using NodeBase::NodeBase;
     const V& value() {
         ensureBuilt();
-        if (_buildError) std::rethrow_exception(_buildError);
-        if (!_value) throw StateError(std::string("unit '") + name() + "' depends on itself");
+        if (_buildError) [[unlikely]]
+            std::rethrow_exception(_buildError);
+        if (!_value) [[unlikely]]
+            refuseSelfDependency();
         return *_value;
     }
     const V* peek() const { return _value ? &*_value : nullptr; }
+    // The current value, or null while the last build failed (readers get that failure).
+    const V* current() const { return _buildError || !_value ? nullptr : &*_value; }
 
     // Replaces the value; `compare` stops propagation when the new value equals the old one.
     void setValue(V value, bool compare) {
@@ -257,13 +293,20 @@ protected:
     bool _changedDuringBuild = false;
 };
 
+class CallbackListener;
+class WatchEdge;
+Ref refFor(NodeBase& node);
+
+}  // namespace detail
+
 // ---- the container -----------------------------------------------------------------------------
 
-// Handle of an outside subscription (a view, a page model); dropping it stops watching.
+// Handle of an outside subscription (a view, a page model); dropping it stops watching. It may be
+// dropped inside its own callback.
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::unique_ptr<Listener> listener) : _listener(std::move(listener)) {}
+    explicit Subscription(detail::ListenerPtr listener) : _listener(std::move(listener)) {}
     Subscription(Subscription&&) noexcept = default;
     Subscription& operator=(Subscription&& other) noexcept {
         if (this != &other) {
@@ -273,11 +316,11 @@ public:
         return *this;
     }
     ~Subscription() { reset(); }
-    void reset();
+    void reset() { _listener.reset(); }
     bool active() const { return _listener != nullptr; }
 
 private:
-    std::unique_ptr<Listener> _listener;
+    detail::ListenerPtr _listener;
 };
 
 class Container {
@@ -345,36 +388,50 @@ public:
     template <class T, class Def>
     void overrideWithValue(const Def& def, T value);
 
-    // Internal, used by nodes and Ref.
-    NodeBase* find(const UnitId& id) {
+private:
+    friend class Ref;
+    friend class detail::NodeBase;
+    friend class detail::WatchEdge;
+    friend class detail::CallbackListener;
+    friend struct detail::ListenerDeleter;
+
+    detail::NodeBase* find(const detail::UnitId& id) {
         auto it = _nodes.find(id);
         return it == _nodes.end() ? nullptr : it->second.get();
     }
     template <class V>
-    ValueNode<V>& nodeFor(const UnitId& id) {
-        NodeBase& base = obtain(id);
-        return static_cast<ValueNode<V>&>(base);
+    detail::ValueNode<V>& nodeFor(const detail::UnitId& id) {
+        return static_cast<detail::ValueNode<V>&>(obtain(id));
     }
-    NodeBase& obtain(const UnitId& id);
-    void markChanged(NodeBase& node);
-    void enqueueRebuild(NodeBase& node);
+    detail::NodeBase& obtain(const detail::UnitId& id);
+    void markChanged(detail::NodeBase& node);
+    void enqueueRebuild(detail::NodeBase& node);
+    void requeue(detail::NodeBase& node);
     void enqueueCallback(detail::CallbackListener& listener);
     void dropCallback(detail::CallbackListener& listener);
-    void scheduleDisposeCheck(NodeBase& node);
-    void forget(NodeBase& node);
+    void scheduleDisposeCheck(detail::NodeBase& node);
+    void forget(detail::NodeBase& node);
     void flush();
+    void rebuildDirty();
+    void deliverCallbacks();
     void buildStarted() { ++_activeBuilds; }
-    void buildEnded();
-    bool tearingDown() const { return _tearingDown; }
+    void buildEnded() {
+        if (--_activeBuilds == 0 && !_flushing && (_dirtyCount > 0 || !_callbacks.empty())) flush();
+    }
 
-private:
     Scheduler& _scheduler;
-    std::unordered_map<UnitId, std::shared_ptr<NodeBase>, UnitIdHash> _nodes;
-    std::vector<std::vector<NodeBase*>> _dirtyByDepth;
+    std::unordered_map<detail::UnitId, std::shared_ptr<detail::NodeBase>, detail::UnitIdHash> _nodes;
+    // Dirty nodes by rank. A node whose rank rose while queued is queued again at its new rank;
+    // the entry it leaves behind is skipped (its queuedDepth no longer matches).
+    std::vector<std::vector<detail::NodeBase*>> _dirtyByDepth;
     std::size_t _dirtyCount = 0;
+    // The bucket being rebuilt.
+    std::vector<detail::NodeBase*> _pass;
     std::vector<detail::CallbackListener*> _callbacks;
     std::vector<detail::CallbackListener*> _delivering;
-    std::vector<std::shared_ptr<NodeBase>> _graveyard;
+    std::vector<std::shared_ptr<detail::NodeBase>> _graveyard;
+    // The first exception an outside callback threw during a flush: rethrown once it settles.
+    std::exception_ptr _callbackError;
     bool _flushing = false;
     bool _tearingDown = false;
     int _activeBuilds = 0;
@@ -384,13 +441,10 @@ private:
 // ---- the handle a build receives ---------------------------------------------------------------
 
 // Given to every build. It stays valid for the build it was made for: after the unit rebuilt or
-// was disposed, `alive()` is false and every other call throws.
+// was disposed, `alive()` is false and every other call throws. Watches and listens are taken
+// before the build's first co_await; later ones are refused.
 class Ref {
 public:
-    Ref(Container& container, NodeBase& node, std::uint64_t generation)
-        : _container(&container), _life(node.life()), _generation(generation) {
-        _life->retain();
-    }
     Ref(const Ref& other) : _container(other._container), _life(other._life), _generation(other._generation) {
         _life->retain();
     }
@@ -471,19 +525,40 @@ public:
     void onDispose(std::function<void()> fn) const { self().addDisposeCallback(std::move(fn)); }
 
 private:
-    NodeBase& self() const {
-        if (!alive()) throw StateError("a build used its Ref after the unit was rebuilt or disposed");
+    friend Ref detail::refFor(detail::NodeBase& node);
+    Ref(Container& container, detail::NodeBase& node)
+        : _container(&container), _life(node.life()), _generation(node.generation()) {
+        _life->retain();
+    }
+
+    // A watch this build has not taken at this position before.
+    template <class V>
+    [[gnu::noinline]] V watchFirstTime(const UnitHandle<V>& unit) const;
+
+    detail::NodeBase& self() const {
+        if (!alive()) [[unlikely]]
+            detail::NodeBase::refuseStaleRef();
         return *_life->node;
+    }
+    // The node that is about to take a new edge on `source`.
+    template <class V>
+    std::pair<detail::NodeBase&, detail::ValueNode<V>&> edgeEnds(const UnitHandle<V>& unit) const {
+        detail::NodeBase& me = self();
+        auto& source = _container->nodeFor<V>(unit.id);
+        if (!me.building()) me.refuseLateWatch(source);
+        return {me, source};
     }
 
     Container* _container;
-    NodeLife* _life;
+    detail::NodeLife* _life;
     std::uint64_t _generation;
 };
 
 // ---- listeners ---------------------------------------------------------------------------------
 
 namespace detail {
+
+inline Ref refFor(NodeBase& node) { return Ref(node.container(), node); }
 
 // A dependent unit's watch of a source: queues the dependent when the (selected) value changes.
 class WatchEdge final : public Listener {
@@ -492,11 +567,22 @@ public:
         : Listener(selectionChanged ? Kind::selectedWatch : Kind::watch),
           dependent(&dependent),
           selectionChanged(std::move(selectionChanged)) {}
-    void sourceChanged() override {
-        if (!selectionChanged || selectionChanged()) dependent->container().enqueueRebuild(*dependent);
+    void sourceChanged() noexcept override {
+        if (!selectionChanged || selectionChangedOrFailed()) dependent->container().enqueueRebuild(*dependent);
     }
     NodeBase* dependent;
     std::function<bool()> selectionChanged;
+
+private:
+    // A source whose build failed (or a selector that throws) rebuilds the dependent, whose
+    // build then meets the same failure as its own error.
+    bool selectionChangedOrFailed() noexcept {
+        try {
+            return selectionChanged();
+        } catch (...) {
+            return true;
+        }
+    }
 };
 
 // A callback run after propagation settles.
@@ -504,79 +590,125 @@ class CallbackListener : public Listener {
 public:
     explicit CallbackListener(Container& container) : Listener(Kind::callback), container(&container) {}
     ~CallbackListener() override;
-    void sourceChanged() override;
-    virtual void deliver() = 0;
+    void sourceChanged() noexcept override {
+        if (!pending) container->enqueueCallback(*this);
+    }
+    // Runs the callback; afterwards deletes this listener if it was dropped meanwhile.
+    void deliver() {
+        struct Finish {
+            CallbackListener* self;
+            ~Finish() {
+                self->running = false;
+                if (self->dropped) delete self;
+            }
+        } finish{this};
+        running = true;
+        call();
+    }
     Container* container;
     bool pending = false;
+    bool running = false;
+    bool dropped = false;
+
+protected:
+    virtual void call() = 0;
 };
 
 template <class F>
 class CallbackListenerOf final : public CallbackListener {
 public:
     CallbackListenerOf(Container& container, F fn) : CallbackListener(container), _fn(std::move(fn)) {}
-    void deliver() override { _fn(); }
+
+protected:
+    void call() override { _fn(); }
 
 private:
     F _fn;
 };
 
 template <class F>
-std::unique_ptr<CallbackListener> makeCallbackListener(Container& container, F fn) {
-    return std::make_unique<CallbackListenerOf<F>>(container, std::move(fn));
+std::unique_ptr<CallbackListener, ListenerDeleter> makeCallbackListener(Container& container, F fn) {
+    return std::unique_ptr<CallbackListener, ListenerDeleter>(new CallbackListenerOf<F>(container, std::move(fn)));
 }
 
 }  // namespace detail
 
-inline void Subscription::reset() { _listener.reset(); }
+// The hot path of a propagation, inline.
+inline void Container::enqueueRebuild(detail::NodeBase& node) {
+    if (node.queued || node.disposed()) return;
+    node.queued = true;
+    ++_dirtyCount;
+    requeue(node);
+}
+
+inline void Container::requeue(detail::NodeBase& node) {
+    const auto depth = static_cast<std::size_t>(node.depth());
+    node.queuedDepth = node.depth();
+    if (_dirtyByDepth.size() <= depth) _dirtyByDepth.resize(depth + 1);
+    _dirtyByDepth[depth].push_back(&node);
+}
+
+inline void Container::enqueueCallback(detail::CallbackListener& listener) {
+    listener.pending = true;
+    _callbacks.push_back(&listener);
+}
 
 template <class V>
 V Ref::watch(const UnitHandle<V>& unit) const {
-    NodeBase& me = self();
-    // Fast path: a rebuild usually watches what the last build watched, in the same order.
-    if (Listener* edge = me.takeNextPreviousEdge(unit.id, Listener::Kind::watch)) {
-        auto& source = static_cast<ValueNode<V>&>(*edge->source);
-        me.raiseDepth(source.depth());
+    detail::NodeBase& me = self();
+    // Fast path, inline: a rebuild usually watches what the last build watched, in order.
+    if (detail::Listener* edge = me.takeNextPreviousEdge(unit.id, detail::Listener::Kind::watch)) [[likely]] {
+        auto& source = static_cast<detail::ValueNode<V>&>(*edge->source);
+        me.rankBelow(source);
         return source.value();
     }
-    auto& source = _container->nodeFor<V>(unit.id);
-    if (!me.reusableEdge(&source, false)) {
-        auto edge = std::make_unique<detail::WatchEdge>(me, nullptr);
+    return watchFirstTime(unit);
+}
+
+template <class V>
+V Ref::watchFirstTime(const UnitHandle<V>& unit) const {
+    auto [node, source] = edgeEnds(unit);
+    if (!node.reusableEdge(&source, false)) {
+        auto edge = detail::ListenerPtr(new detail::WatchEdge(node, nullptr));
         source.addListener(edge.get());
-        me.addEdge(std::move(edge));
+        node.addEdge(std::move(edge));
     }
-    me.raiseDepth(source.depth());
+    node.rankBelow(source);
     return source.value();
 }
 
 template <class V, class Select>
 auto Ref::watch(const UnitHandle<V>& unit, Select select) const -> decltype(select(std::declval<const V&>())) {
     using S = std::decay_t<decltype(select(std::declval<const V&>()))>;
-    NodeBase& me = self();
-    auto& source = _container->nodeFor<V>(unit.id);
-    auto selected = std::make_shared<S>(select(source.value()));
+    auto [me, source] = edgeEnds(unit);
+    // The edge is in place before the selector runs: when the source's build failed, this build
+    // fails too, and the source's next good value rebuilds it.
+    auto selected = std::make_shared<std::optional<S>>();
     auto check = [src = &source, select, selected]() mutable {
         S next = select(src->value());
-        if (next == *selected) return false;
+        if (*selected && **selected == next) return false;
         *selected = std::move(next);
         return true;
     };
     if (auto* edge = me.reusableEdge(&source, true)) {
         static_cast<detail::WatchEdge*>(edge)->selectionChanged = std::move(check);
     } else {
-        auto e = std::make_unique<detail::WatchEdge>(me, std::move(check));
+        auto e = detail::ListenerPtr(new detail::WatchEdge(me, std::move(check)));
         source.addListener(e.get());
         me.addEdge(std::move(e));
     }
-    me.raiseDepth(source.depth());
-    return *selected;
+    me.rankBelow(source);
+    selected->emplace(select(source.value()));
+    return **selected;
 }
 
 template <class V>
 void Ref::listen(const UnitHandle<V>& unit, std::type_identity_t<std::function<void(const V&)>> onChange) const {
-    NodeBase& me = self();
-    auto& source = _container->nodeFor<V>(unit.id);
+    auto [me, source] = edgeEnds(unit);
     auto listener = detail::makeCallbackListener(
-        *_container, [src = &source, onChange = std::move(onChange)] { onChange(src->value()); });
+        *_container, [src = &source, onChange = std::move(onChange)] {
+            if (const V* value = src->current()) onChange(*value);
+        });
     source.addListener(listener.get());
     me.addEdge(std::move(listener));
 }
@@ -585,8 +717,10 @@ template <class V>
 Subscription Container::listen(const UnitHandle<V>& unit, std::type_identity_t<std::function<void(const V&)>> onChange,
                                bool fireImmediately) {
     auto& source = nodeFor<V>(unit.id);
-    auto listener = detail::makeCallbackListener(
-        *this, [src = &source, onChange = std::move(onChange)] { onChange(src->value()); });
+    // A failed build has no value to hand over: the listener hears of the next one.
+    auto listener = detail::makeCallbackListener(*this, [src = &source, onChange = std::move(onChange)] {
+        if (const V* value = src->current()) onChange(*value);
+    });
     source.addListener(listener.get());
     if (fireImmediately) listener->deliver();
     return Subscription(std::move(listener));
@@ -600,7 +734,9 @@ Subscription Container::listenSelected(const UnitHandle<V>& unit, Select select,
     auto selected = std::make_shared<S>(select(source.value()));
     auto listener = detail::makeCallbackListener(
         *this, [src = &source, select, selected, onChange = std::move(onChange)]() mutable {
-            S next = select(src->value());
+            const V* value = src->current();
+            if (!value) return;
+            S next = select(*value);
             if (next == *selected) return;
             *selected = std::move(next);
             onChange(*selected);
@@ -613,22 +749,37 @@ Subscription Container::listenSelected(const UnitHandle<V>& unit, Select select,
 
 namespace detail {
 
+// Stops a build's coroutine at its next await once the build is no longer current.
+class BuildStop final : public StopCondition {
+public:
+    explicit BuildStop(Ref ref) : _ref(std::move(ref)) {}
+    bool stopRequested() const override { return !_ref.alive(); }
+
+private:
+    Ref _ref;
+};
+
 // Puts an asynchronous unit into its loading state (keeping what it had) and starts `task`; its
-// outcome becomes data or error unless the build that started it is no longer current.
+// outcome becomes data or error unless the build that started it is no longer current, in which
+// case the task ends at its next await.
 template <class T>
 void loadInto(ValueNode<AsyncValue<T>>& node, const Ref& ref, Task<T> task, bool isRefresh) {
     const auto* previous = node.peek();
     node.setValue(previous ? AsyncValue<T>::loadingFrom(*previous, isRefresh) : AsyncValue<T>::loading(), false);
-    startDetached(std::move(task), [&node, ref](Outcome<T> outcome) {
-        if (!ref.alive()) return;
-        const auto* before = node.peek();
-        if (outcome.ok()) {
-            node.setValue(AsyncValue<T>::data(std::move(std::get<0>(outcome.value))), false);
-        } else {
-            node.setValue(before ? AsyncValue<T>::errorFrom(*before, outcome.error()) : AsyncValue<T>::error(outcome.error()),
-                          false);
-        }
-    });
+    startDetached(
+        std::move(task),
+        [&node, ref](Outcome<T> outcome) {
+            if (!ref.alive()) return;
+            const auto* before = node.peek();
+            if (outcome.ok()) {
+                node.setValue(AsyncValue<T>::data(std::move(std::get<0>(outcome.value))), false);
+            } else {
+                node.setValue(before ? AsyncValue<T>::errorFrom(*before, outcome.error())
+                                     : AsyncValue<T>::error(outcome.error()),
+                              false);
+            }
+        },
+        std::make_shared<BuildStop>(ref));
 }
 
 template <class T, class Build>
@@ -638,7 +789,7 @@ public:
 
 protected:
     void build(bool, bool first) override {
-        Ref ref(this->_container, *this, this->generation());
+        Ref ref = refFor(*this);
         this->runBuild(first, [&] { this->setValue(_buildFn(ref), true); });
     }
 
@@ -654,7 +805,7 @@ public:
 
 protected:
     void build(bool isRefresh, bool first) override {
-        Ref ref(this->_container, *this, this->generation());
+        Ref ref = refFor(*this);
         this->runBuild(first, [&] { loadInto(*this, ref, _buildFn(ref), isRefresh); });
     }
 
@@ -666,13 +817,13 @@ private:
 
 // A unit whose value is computed by `build(Ref)`.
 template <class T>
-class Provider final : public UnitDef {
+class Provider final : public detail::UnitDef {
 public:
     using Build = std::function<T(const Ref&)>;
     Provider(const char* name, Lifetime lifetime, Build build) : UnitDef(name, lifetime), _build(std::move(build)) {}
     operator UnitHandle<T>() const { return handle(); }
-    UnitHandle<T> handle() const { return {UnitId{this, nullptr}}; }
-    std::shared_ptr<NodeBase> createNode(Container& c, UnitId id) const override {
+    UnitHandle<T> handle() const { return {detail::UnitId{this, nullptr}}; }
+    std::shared_ptr<detail::NodeBase> createNode(Container& c, detail::UnitId id) const override {
         return std::make_shared<detail::PlainNode<T, Build>>(c, std::move(id), _build);
     }
 
@@ -682,14 +833,14 @@ private:
 
 // A unit that loads its value asynchronously.
 template <class T>
-class FutureProvider final : public UnitDef {
+class FutureProvider final : public detail::UnitDef {
 public:
     using Build = std::function<Task<T>(Ref)>;
     FutureProvider(const char* name, Lifetime lifetime, Build build)
         : UnitDef(name, lifetime), _build(std::move(build)) {}
     operator UnitHandle<AsyncValue<T>>() const { return handle(); }
-    UnitHandle<AsyncValue<T>> handle() const { return {UnitId{this, nullptr}}; }
-    std::shared_ptr<NodeBase> createNode(Container& c, UnitId id) const override {
+    UnitHandle<AsyncValue<T>> handle() const { return {detail::UnitId{this, nullptr}}; }
+    std::shared_ptr<detail::NodeBase> createNode(Container& c, detail::UnitId id) const override {
         return std::make_shared<detail::FutureNode<T, Build>>(c, std::move(id), _build);
     }
 
@@ -698,19 +849,16 @@ private:
 };
 
 // A family of units, one per key; keys are compared by value.
-template <class Def, class K>
-class Family;
-
 template <class T, class K>
-class ProviderFamily final : public UnitDef {
+class ProviderFamily final : public detail::UnitDef {
 public:
     using Build = std::function<T(const Ref&, const K&)>;
     ProviderFamily(const char* name, Lifetime lifetime, Build build)
         : UnitDef(name, lifetime), _build(std::move(build)) {}
-    UnitHandle<T> operator()(K key) const { return {UnitId{this, std::make_shared<FamilyKey<K>>(std::move(key))}}; }
-    std::shared_ptr<NodeBase> createNode(Container& c, UnitId id) const override {
+    UnitHandle<T> operator()(K key) const { return {detail::keyedId(this, std::move(key))}; }
+    std::shared_ptr<detail::NodeBase> createNode(Container& c, detail::UnitId id) const override {
         // The descriptor is static and outlives every node: the node calls its function in place.
-        const K* key = &static_cast<const FamilyKey<K>&>(*id.key).value;
+        const K* key = &static_cast<const detail::FamilyKey<K>&>(*id.key).value;
         auto bound = [build = &_build, key](const Ref& ref) { return (*build)(ref, *key); };
         return std::make_shared<detail::PlainNode<T, decltype(bound)>>(c, std::move(id), std::move(bound));
     }
@@ -720,16 +868,14 @@ private:
 };
 
 template <class T, class K>
-class FutureProviderFamily final : public UnitDef {
+class FutureProviderFamily final : public detail::UnitDef {
 public:
     using Build = std::function<Task<T>(Ref, K)>;
     FutureProviderFamily(const char* name, Lifetime lifetime, Build build)
         : UnitDef(name, lifetime), _build(std::move(build)) {}
-    UnitHandle<AsyncValue<T>> operator()(K key) const {
-        return {UnitId{this, std::make_shared<FamilyKey<K>>(std::move(key))}};
-    }
-    std::shared_ptr<NodeBase> createNode(Container& c, UnitId id) const override {
-        const K& key = static_cast<const FamilyKey<K>&>(*id.key).value;
+    UnitHandle<AsyncValue<T>> operator()(K key) const { return {detail::keyedId(this, std::move(key))}; }
+    std::shared_ptr<detail::NodeBase> createNode(Container& c, detail::UnitId id) const override {
+        const K& key = static_cast<const detail::FamilyKey<K>&>(*id.key).value;
         auto bound = [build = _build, key](Ref ref) { return build(std::move(ref), key); };
         return std::make_shared<detail::FutureNode<T, decltype(bound)>>(c, std::move(id), std::move(bound));
     }
@@ -741,22 +887,17 @@ private:
 // ---- notifiers -----------------------------------------------------------------------------------
 
 namespace detail {
-template <class S>
-class NotifierNodeBase;
-}
+template <class N>
+class NotifierNode;
 
-// A holder of mutable state: `build` gives the first state (and reruns when a watched unit
-// changes; the holder object and its own fields survive), `setState` replaces it and always
-// notifies.
-template <class S>
-class Notifier {
+// What every notifier holder shares: its node, the current build's Ref and its state.
+template <class State>
+class NotifierCore {
 public:
-    using State = S;
-    virtual ~Notifier() = default;
-    virtual S build(Ref ref) = 0;
+    virtual ~NotifierCore() = default;
 
-    const S& state() const { return _node->value(); }
-    void setState(S next) { _node->setValue(std::move(next), false); }
+    const State& state() const { return _node->value(); }
+    void setState(State next) { _node->setValue(std::move(next), false); }
     bool mounted() const { return _node && !_node->disposed(); }
 
 protected:
@@ -765,31 +906,28 @@ protected:
 
 private:
     template <class>
-    friend class detail::NotifierNodeBase;
-    ValueNode<S>* _node = nullptr;
+    friend class detail::NotifierNode;
+    ValueNode<State>* _node = nullptr;
     std::optional<Ref> _ref;
+};
+}  // namespace detail
+
+// A holder of mutable state: `build` gives the first state (and reruns when a watched unit
+// changes; the holder object and its own fields survive), `setState` replaces it and always
+// notifies.
+template <class S>
+class Notifier : public detail::NotifierCore<S> {
+public:
+    using State = S;
+    virtual S build(Ref ref) = 0;
 };
 
 // A holder whose state loads asynchronously.
 template <class S>
-class AsyncNotifier {
+class AsyncNotifier : public detail::NotifierCore<AsyncValue<S>> {
 public:
     using State = AsyncValue<S>;
-    virtual ~AsyncNotifier() = default;
     virtual Task<S> build(Ref ref) = 0;
-
-    const AsyncValue<S>& state() const { return _node->value(); }
-    void setState(AsyncValue<S> next) { _node->setValue(std::move(next), false); }
-    bool mounted() const { return _node && !_node->disposed(); }
-
-protected:
-    const Ref& ref() const { return *_ref; }
-
-private:
-    template <class>
-    friend class detail::NotifierNodeBase;
-    ValueNode<AsyncValue<S>>* _node = nullptr;
-    std::optional<Ref> _ref;
 };
 
 namespace detail {
@@ -805,10 +943,10 @@ public:
 };
 
 template <class N>
-class NotifierNodeBase : public ValueNode<typename N::State>, public HolderAccess {
+class NotifierNode final : public ValueNode<typename N::State>, public HolderAccess {
 public:
     using State = typename N::State;
-    NotifierNodeBase(Container& c, UnitId id, std::unique_ptr<N> notifier)
+    NotifierNode(Container& c, UnitId id, std::unique_ptr<N> notifier)
         : ValueNode<State>(c, std::move(id)), _notifier(std::move(notifier)) {
         _notifier->_node = this;
     }
@@ -819,41 +957,34 @@ public:
 
 protected:
     void build(bool isRefresh, bool first) override {
-        Ref ref(this->_container, *this, this->generation());
+        Ref ref = refFor(*this);
         _notifier->_ref.emplace(ref);
         this->runBuild(first, [&] {
             if constexpr (IsAsyncNotifier<N>) {
-                buildAsync(ref, isRefresh);
+                loadInto(*this, ref, _notifier->build(ref), isRefresh);
             } else {
                 this->setValue(_notifier->build(ref), false);
             }
         });
     }
 
-    void buildAsync(const Ref& ref, bool isRefresh) { loadInto(*this, ref, _notifier->build(ref), isRefresh); }
-
+private:
     std::unique_ptr<N> _notifier;
-};
-
-template <class N>
-class NotifierNode final : public NotifierNodeBase<N> {
-public:
-    using NotifierNodeBase<N>::NotifierNodeBase;
 };
 
 }  // namespace detail
 
 template <class N>
-class NotifierProvider final : public UnitDef {
+class NotifierProvider final : public detail::UnitDef {
 public:
     using State = typename N::State;
     using Create = std::function<std::unique_ptr<N>()>;
     NotifierProvider(const char* name, Lifetime lifetime, Create create = [] { return std::make_unique<N>(); })
         : UnitDef(name, lifetime), _create(std::move(create)) {}
     operator UnitHandle<State>() const { return handle(); }
-    UnitHandle<State> handle() const { return {UnitId{this, nullptr}}; }
-    NotifierHandle<N> notifier() const { return {UnitId{this, nullptr}}; }
-    std::shared_ptr<NodeBase> createNode(Container& c, UnitId id) const override {
+    UnitHandle<State> handle() const { return {detail::UnitId{this, nullptr}}; }
+    NotifierHandle<N> notifier() const { return {detail::UnitId{this, nullptr}}; }
+    std::shared_ptr<detail::NodeBase> createNode(Container& c, detail::UnitId id) const override {
         return std::make_shared<detail::NotifierNode<N>>(c, std::move(id), _create());
     }
 
@@ -862,18 +993,16 @@ private:
 };
 
 template <class N, class K>
-class NotifierProviderFamily final : public UnitDef {
+class NotifierProviderFamily final : public detail::UnitDef {
 public:
     using State = typename N::State;
     using Create = std::function<std::unique_ptr<N>(const K&)>;
     NotifierProviderFamily(const char* name, Lifetime lifetime, Create create)
         : UnitDef(name, lifetime), _create(std::move(create)) {}
-    UnitHandle<State> operator()(K key) const { return {UnitId{this, std::make_shared<FamilyKey<K>>(std::move(key))}}; }
-    NotifierHandle<N> notifier(K key) const {
-        return {UnitId{this, std::make_shared<FamilyKey<K>>(std::move(key))}};
-    }
-    std::shared_ptr<NodeBase> createNode(Container& c, UnitId id) const override {
-        const K& key = static_cast<const FamilyKey<K>&>(*id.key).value;
+    UnitHandle<State> operator()(K key) const { return {detail::keyedId(this, std::move(key))}; }
+    NotifierHandle<N> notifier(K key) const { return {detail::keyedId(this, std::move(key))}; }
+    std::shared_ptr<detail::NodeBase> createNode(Container& c, detail::UnitId id) const override {
+        const K& key = static_cast<const detail::FamilyKey<K>&>(*id.key).value;
         return std::make_shared<detail::NotifierNode<N>>(c, id, _create(key));
     }
 
@@ -899,14 +1028,14 @@ private:
 
 template <class T, class Def>
 void Container::overrideWithValue(const Def& def, T value) {
-    UnitId id{&def, nullptr};
+    detail::UnitId id{&def, nullptr};
     if (_nodes.count(id)) throw StateError(std::string("unit '") + def.name() + "' was overridden after its first use");
     _nodes.emplace(id, std::make_shared<detail::FixedNode<T>>(*this, id, std::move(value)));
 }
 
 template <class N>
 N& Container::read(const NotifierHandle<N>& unit) {
-    NodeBase& node = obtain(unit.id);
+    detail::NodeBase& node = obtain(unit.id);
     auto* access = dynamic_cast<detail::HolderAccess*>(&node);
     if (!access) throw StateError(std::string("unit '") + node.name() + "' is not a notifier");
     N& holder = *static_cast<N*>(access->holder());

@@ -10,15 +10,6 @@
 
 namespace kinlo {
 
-namespace {
-
-// A build that outlived its unit (closed page, newer build) must not touch the holder.
-void requireAlive(const Ref& ref) {
-    if (!ref.alive()) throw StateError("healthScoreControllerProvider: a build outlived its unit");
-}
-
-}  // namespace
-
 std::string HealthScoreState::toString() const {
     std::ostringstream out;
     out << "HealthScoreState(score: " << score << ", userBodyFlags: [";
@@ -39,11 +30,11 @@ Task<HealthScoreState> HealthScoreController::build(Ref ref) {
     const std::shared_ptr<const IHealthScoreRepository> repository = ref.read(healthScoreRepositoryProvider);
 
     auto scoreRequest = repository->getUserHealthScore(userId);
+    // A build that outlived its unit (closed page, newer build) ends at its next await and never
+    // touches the holder.
     const std::int64_t score = co_await std::move(scoreRequest);
-    requireAlive(ref);
     auto flagsRequest = repository->getUserBodyFlags(userId);
     std::vector<UserBodyFlag> flags = co_await std::move(flagsRequest);
-    requireAlive(ref);
 
     // Both lists are replaced together, once the new state is known, so they always match it.
     _shortList = shortListOf(flags);

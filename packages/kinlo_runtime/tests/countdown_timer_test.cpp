@@ -1,0 +1,166 @@
+#include "kinlo_runtime/countdown_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kinlo_runtime/manual_scheduler.h"
+
+namespace kinlo {
+namespace {
+
+// What the countdown reported: the remaining seconds, and when (ms since the test began).
+struct Report {
+    int remaining;
+    long atMs;
+    bool operator==(const Report&) const = default;
+};
+
+void PrintTo(const Report& r, std::ostream* os) { *os << r.remaining << "@" << r.atMs; }
+
+enum class Op { start, stop, reset, advance, stall };
+struct Step {
+    Op op;
+    int ms = 0;
+};
+Step start() { return {Op::start}; }
+Step stop() { return {Op::stop}; }
+Step reset() { return {Op::reset}; }
+// The loop runs each timer at its deadline.
+Step advance(int ms) { return {Op::advance, ms}; }
+// The UI thread was busy for `ms`, then runs what is due.
+Step stall(int ms) { return {Op::stall, ms}; }
+
+struct CountdownCase {
+    const char* name;
+    int preset;
+    std::vector<Step> steps;
+    std::vector<Report> reports;
+    int ends;
+    int remainingAfter;
+};
+
+class CountdownTimerTable : public ::testing::TestWithParam<CountdownCase> {};
+
+TEST_P(CountdownTimerTable, Reports) {
+    const CountdownCase& c = GetParam();
+    ManualScheduler scheduler;
+    const TimePoint origin = scheduler.now();
+    std::vector<Report> reports;
+    int ends = 0;
+    CountdownTimer countdown(
+        scheduler, c.preset,
+        [&](int remaining) {
+            reports.push_back({remaining, static_cast<long>(std::chrono::duration_cast<Milliseconds>(
+                                              scheduler.now() - origin)
+                                              .count())});
+        },
+        [&] { ++ends; });
+    for (const Step& step : c.steps) {
+        switch (step.op) {
+            case Op::start: countdown.start(); break;
+            case Op::stop: countdown.stop(); break;
+            case Op::reset: countdown.reset(); break;
+            case Op::advance: scheduler.advance(Milliseconds(step.ms)); break;
+            case Op::stall:
+                scheduler.jump(Milliseconds(step.ms));
+                scheduler.runPending();
+                break;
+        }
+    }
+    EXPECT_EQ(reports, c.reports);
+    EXPECT_EQ(ends, c.ends);
+    EXPECT_EQ(countdown.remainingSeconds(), c.remainingAfter);
+}
+
+const CountdownCase countdownCases[] = {
+    {"counts each second down to zero then ends once", 3, {start(), advance(5000)},
+     {{2, 1000}, {1, 2000}, {0, 3000}}, 1, 0},
+    {"a stall across several seconds reports every crossed second in order", 5,
+     {start(), advance(1000), stall(3500), advance(1000)},
+     {{4, 1000}, {3, 4500}, {2, 4500}, {1, 4500}, {0, 5000}}, 1, 0},
+    {"a late report does not move the next second", 5, {start(), stall(1700), advance(300)},
+     {{4, 1700}, {3, 2000}}, 0, 3},
+    {"a stall past the end reports what was left, then ends once", 3, {start(), stall(10'000), advance(5000)},
+     {{2, 10'000}, {1, 10'000}, {0, 10'000}}, 1, 0},
+    {"stop keeps the milliseconds left and start resumes from them", 5,
+     {start(), advance(1500), stop(), advance(10'000), start(), advance(500), advance(3000)},
+     {{4, 1000}, {3, 12'000}, {2, 13'000}, {1, 14'000}, {0, 15'000}}, 1, 0},
+    {"reset goes back to the preset without a report", 3,
+     {start(), advance(1500), reset(), advance(5000), start(), advance(3000)},
+     {{2, 1000}, {2, 7500}, {1, 8500}, {0, 9500}}, 1, 0},
+    {"reset while stopped, then nothing runs until start", 3, {start(), advance(1000), stop(), reset(), advance(9000)},
+     {{2, 1000}}, 0, 3},
+    {"start after the end does nothing until reset", 1, {start(), advance(1000), start(), advance(5000)},
+     {{0, 1000}}, 1, 0},
+    {"a second start while running changes nothing", 2, {start(), advance(500), start(), advance(2000)},
+     {{1, 1000}, {0, 2000}}, 1, 0},
+    {"a zero preset ends in the next turn, not inside start", 0, {start(), advance(0)}, {}, 1, 0},
+    {"never started, never reports", 4, {advance(10'000)}, {}, 0, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Countdown, CountdownTimerTable, ::testing::ValuesIn(countdownCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST(CountdownTimer, ZeroPresetDoesNotEndInsideStart) {
+    ManualScheduler scheduler;
+    int ends = 0;
+    CountdownTimer countdown(scheduler, 0, nullptr, [&] { ++ends; });
+    countdown.start();
+    EXPECT_EQ(ends, 0);
+    scheduler.runPending();
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(countdown.finished());
+}
+
+TEST(CountdownTimer, StoppedFromATickDuringAStallReportsNoFurther) {
+    ManualScheduler scheduler;
+    std::vector<int> reports;
+    std::unique_ptr<CountdownTimer> countdown;
+    countdown = std::make_unique<CountdownTimer>(
+        scheduler, 5,
+        [&](int remaining) {
+            reports.push_back(remaining);
+            if (remaining == 3) countdown->stop();
+        },
+        nullptr);
+    countdown->start();
+    scheduler.jump(Milliseconds(4500));
+    scheduler.runPending();
+    EXPECT_EQ(reports, (std::vector<int>{4, 3}));
+    EXPECT_FALSE(countdown->running());
+    scheduler.advance(Milliseconds(10'000));
+    EXPECT_EQ(reports, (std::vector<int>{4, 3}));
+}
+
+TEST(CountdownTimer, DestroyedByItsOwnCallbacks) {
+    ManualScheduler scheduler;
+    std::vector<int> reports;
+    std::unique_ptr<CountdownTimer> countdown;
+    countdown = std::make_unique<CountdownTimer>(
+        scheduler, 3,
+        [&](int remaining) {
+            reports.push_back(remaining);
+            if (remaining == 1) countdown.reset();
+        },
+        nullptr);
+    countdown->start();
+    scheduler.jump(Milliseconds(5000));
+    scheduler.runPending();
+    EXPECT_EQ(reports, (std::vector<int>{2, 1}));
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST(CountdownTimer, NegativePresetIsRefused) {
+    ManualScheduler scheduler;
+    EXPECT_THROW(CountdownTimer(scheduler, -1, nullptr, nullptr), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace kinlo
