@@ -116,6 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"ASelectableButtonIsAToggle",
                  "CustomRectableButton { text: \"Mornings\"; selected: true }",
                  "button \"Mornings\" checked {Press}\n"},
+        TreeCase{"ACompletionMarkSaysItsState", "IconStatus { isComplete: true }\nIconStatus { isComplete: false }",
+                 "text \"Complete\"\ntext \"Not complete\"\n"},
+        TreeCase{"ASheetIsADialogItsDimACloseButton",
+                 "Item { width: 390; height: 400\n"
+                 "    KinloBottomSheet { anchors.fill: parent; KinloText { text: \"Pick a day\" } } }",
+                 "button \"Close\" {Press}\ndialog \"\"\n  text \"Pick a day\"\n"},
         TreeCase{"ACoveredLayerHidesAllItHolds",
                  "AccessibleLayer { width: 200; height: 100; covered: true\n"
                  "    Column { KinloText { text: \"Under the dialog\" } CustomBackButton {} } }\n"
