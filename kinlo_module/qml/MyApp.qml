@@ -12,32 +12,40 @@ Window {
     title: "KINLO SDK Module"
     color: "white"
 
-    // The stack of the controls' templates with the transitions of their basic style: importing
-    // QtQuick.Controls would load and register the whole controls library and a style before the
-    // first page can show.
-    T.StackView {
-        id: pages
-        objectName: "pageStack"
+    // Hidden from a screen reader while a dialog route covers it.
+    AccessibleLayer {
         anchors.fill: parent
+        covered: dialogs.count > 0
 
-        component Slide: Transition {
-            property real fromX
-            property real toX
-            XAnimator { from: fromX; to: toX; duration: 400; easing.type: Easing.OutCubic }
+        // The stack of the controls' templates with the transitions of their basic style: importing
+        // QtQuick.Controls would load and register the whole controls library and a style before the
+        // first page can show.
+        T.StackView {
+            id: pages
+            objectName: "pageStack"
+            anchors.fill: parent
+
+            component Slide: Transition {
+                property real fromX
+                property real toX
+                XAnimator { from: fromX; to: toX; duration: 400; easing.type: Easing.OutCubic }
+            }
+            popEnter: Slide { fromX: -pages.width; toX: 0 }
+            popExit: Slide { fromX: 0; toX: pages.width }
+            pushEnter: Slide { fromX: pages.width; toX: 0 }
+            pushExit: Slide { fromX: 0; toX: -pages.width }
+            replaceEnter: Slide { fromX: pages.width; toX: 0 }
+            replaceExit: Slide { fromX: 0; toX: -pages.width }
         }
-        popEnter: Slide { fromX: -pages.width; toX: 0 }
-        popExit: Slide { fromX: 0; toX: pages.width }
-        pushEnter: Slide { fromX: pages.width; toX: 0 }
-        pushExit: Slide { fromX: 0; toX: -pages.width }
-        replaceEnter: Slide { fromX: pages.width; toX: 0 }
-        replaceExit: Slide { fromX: 0; toX: -pages.width }
     }
 
-    // Dialog routes are drawn over the page below instead of replacing it.
+    // Dialog routes are drawn over the page below instead of replacing it. Each has a layer of its
+    // own, hidden from a screen reader while another dialog is over it.
     Item {
         id: dialogs
         anchors.fill: parent
         property var open: []
+        property int count: 0
 
         function push(page, properties) {
             const component = Qt.createComponent(page)
@@ -45,16 +53,32 @@ Window {
                 console.warn(component.errorString())
                 return
             }
-            const dialog = component.createObject(dialogs, properties)
-            dialog.anchors.fill = dialogs
-            open.push(dialog)
+            const layer = dialogLayer.createObject(dialogs)
+            const dialog = component.createObject(layer, properties)
+            if (dialog === null) {
+                layer.destroy()
+                return
+            }
+            dialog.anchors.fill = layer
+            if (open.length > 0) open[open.length - 1].covered = true
+            open.push(layer)
+            count = open.length
         }
         function pop() {
-            const dialog = open.pop()
-            if (dialog) dialog.destroy()
+            const layer = open.pop()
+            if (layer) layer.destroy()
+            if (open.length > 0) open[open.length - 1].covered = false
+            count = open.length
         }
         function clear() {
             while (open.length > 0) pop()
+        }
+    }
+
+    Component {
+        id: dialogLayer
+        AccessibleLayer {
+            anchors.fill: parent
         }
     }
 

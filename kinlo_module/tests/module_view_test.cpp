@@ -17,6 +17,7 @@
 #include "kinlo_runtime/channel/method_codec.h"
 #include "kinlo_module.h"
 #include "kinlo_components/navigation/ui/engine_services.h"
+#include "kinlo_components/navigation/ui/navigator.h"
 #include "module_runtime.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 
@@ -178,6 +179,45 @@ TEST_F(Module, CloseOnTheFirstPageSendsTheUsageAndLeaves) {
     EXPECT_EQ(host.calls[0].method, "receiveResult");
     EXPECT_EQ(std::get<std::string>(host.calls[0].argument.variant()),
               R"({"assessmentsStarted":0,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0})");
+}
+
+// The names a screen reader is offered in the window now (shown nodes only), in reading order.
+void readableNames(QAccessibleInterface* node, QStringList& names) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface* child = node->child(i);
+        if (child == nullptr || child->state().invisible) continue;
+        names << child->text(QAccessible::Name);
+        readableNames(child, names);
+    }
+}
+
+// While a dialog route is open a reader finds only the dialog; the page comes back when it closes.
+TEST_F(Module, AnOpenDialogHidesThePageFromAScreenReader) {
+    ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard"})").success);
+    ASSERT_TRUE(waitForPage("movement-health-dashboard"));
+    const auto names = [&] {
+        QStringList found;
+        readableNames(QAccessible::queryAccessibleInterface(window), found);
+        return found;
+    };
+    ASSERT_TRUE(waitFor([&] { return names().contains("kinlo Health Score"); })) << names().join(", ").toStdString();
+
+    auto* navigator = kinlo::providedByEngine<kinlo::Navigator>(qmlEngine(window));
+    ASSERT_NE(navigator, nullptr);
+    navigator->show("alert-dialog", {{"title", "Leave now?"}, {"content", "Nothing is lost."},
+                                        {"confirmText", "Stay"}, {"cancelText", "Leave"}});
+    ASSERT_TRUE(waitFor([&] { return names().contains("Leave now?"); })) << names().join(", ").toStdString();
+    const QStringList withDialog = names();
+    EXPECT_EQ(withDialog, (QStringList{"", "", "Close", "Leave now?", "Nothing is lost.", "Stay", "Leave"}))
+        << withDialog.join(", ").toStdString();
+
+    navigator->popWith(false);
+    EXPECT_TRUE(waitFor([&] {
+        // The closed dialog is destroyed later, which processEvents alone never runs.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return names().contains("kinlo Health Score") && !names().contains("Leave now?");
+    }))
+        << names().join(", ").toStdString();
 }
 
 }  // namespace

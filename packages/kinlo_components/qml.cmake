@@ -52,7 +52,9 @@ qt_add_shaders(kinlo_components_qml kinlo_shaders
 # module's private include path.
 target_include_directories(kinlo_components_qml PRIVATE ${ui_dirs})
 target_link_libraries(kinlo_components_qml
-  PUBLIC kinlo_components_core ${feature_libs} Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick Qt6::Multimedia kinlo_qt)
+  PUBLIC kinlo_components_core ${feature_libs} Qt6::Core Qt6::Gui Qt6::Qml Qt6::Quick Qt6::Multimedia kinlo_qt
+  # Qt Quick's accessible item node, which the nodes of our own C++ items extend.
+  PRIVATE Qt6::QuickPrivate)
 kinlo_warnings(kinlo_components_qml)
 
 # View-test harness: a 390 x 844 window, find, tap, wait, screenshot; and the stand-in Navigator.
@@ -72,6 +74,7 @@ kinlo_test(kinlo_widgets_view_tests
   SOURCES
     ${KINLO_COMPONENTS_SRC}/common_widgets/tests/widgets_view_test.cpp
     ${KINLO_COMPONENTS_SRC}/common_widgets/tests/kinlo_images_test.cpp
+    ${KINLO_COMPONENTS_SRC}/common_widgets/tests/accessibility_view_test.cpp
   DEPS kinlo_view_testing kinlo_components_qmlplugin
   LABELS view)
 

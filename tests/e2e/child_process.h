@@ -33,6 +33,7 @@ public:
     std::optional<std::string> waitForLine(const std::filesystem::path& file, const std::string& prefix,
                                            std::chrono::milliseconds timeout);
     void kill();
+    pid_t pid() const { return _pid; }
 
 private:
     pid_t _pid = -1;

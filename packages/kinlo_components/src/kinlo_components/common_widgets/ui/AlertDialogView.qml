@@ -22,6 +22,7 @@ Column {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: root.title
+        heading: true
         textRole: Theme.headlineMedium
         color: root.colorTexts !== undefined ? root.colorTexts : "#172957"
     }

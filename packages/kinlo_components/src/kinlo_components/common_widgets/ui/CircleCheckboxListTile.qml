@@ -3,7 +3,8 @@ import Kinlo
 import QtQuick.Layouts
 
 // A title and subtitle with a round checkbox at the right; a tap anywhere reports the toggled value.
-Item {
+// A screen reader reads it as one check box named by the title.
+KinloButton {
     id: root
 
     property string title
@@ -14,6 +15,15 @@ Item {
 
     implicitWidth: 342
     implicitHeight: Math.max(texts.implicitHeight, 25) + 16
+    label: title
+    onTap: root.changed(!root.value)
+    Accessible.role: Accessible.CheckBox
+    Accessible.description: subtitle
+    Accessible.checkable: true
+    Accessible.checked: value
+
+    // The role's own toggle action lands here (there is no checked property for Qt to flip).
+    function accessibleToggleAction() { accessiblePressAction() }
 
     RowLayout {
         anchors.fill: parent
@@ -32,12 +42,14 @@ Item {
                 text: root.title
                 textRole: Theme.headlineSmall
                 color: root.color
+                Accessible.ignored: true
             }
             KinloText {
                 width: parent.width
                 visible: text !== ""
                 text: root.subtitle
                 textRole: Theme.bodySmall
+                Accessible.ignored: true
             }
         }
         Item {
@@ -81,9 +93,5 @@ Item {
                 }
             }
         }
-    }
-    MouseArea {
-        anchors.fill: parent
-        onClicked: root.changed(!root.value)
     }
 }

@@ -2,7 +2,7 @@ import QtQuick
 import Kinlo
 
 // App bar icon button that leaves the module.
-Item {
+KinloButton {
     id: root
 
     property color iconColor: "white"
@@ -10,6 +10,8 @@ Item {
     objectName: "closeSdkButton"
     implicitWidth: 20 + 16
     implicitHeight: 48
+    label: "Close"
+    onTap: Navigator.exitSdk()
 
     TintedIcon {
         x: 0
@@ -18,9 +20,5 @@ Item {
         height: 20
         asset: "assets/icon_close.svg"
         color: root.iconColor
-    }
-    MouseArea {
-        anchors.fill: parent
-        onClicked: Navigator.exitSdk()
     }
 }

@@ -9,6 +9,7 @@ RoundedButton {
     property bool canGoBack: false
 
     objectName: "customBackButton"
+    label: "Back"
     svg: "assets/icon_arrow_back.svg"
     hideShadow: Theme.hideDropShadow
     Component.onCompleted: canGoBack = Navigator.canGoBack

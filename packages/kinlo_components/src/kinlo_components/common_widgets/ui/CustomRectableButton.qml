@@ -1,17 +1,19 @@
 import QtQuick
 import Kinlo
 
-// A selectable white rectangle with a centred label.
-Item {
+// A selectable white rectangle with a centred label; a screen reader reads it as a toggle button.
+KinloButton {
     id: root
 
     property size buttonSize: Qt.size(150, 50)
     property string text
     property bool selected: false
-    signal tap()
 
     implicitWidth: buttonSize.width
     implicitHeight: buttonSize.height
+    label: text
+    Accessible.checkable: true
+    Accessible.checked: selected
 
     KinloShadow {
         anchors.fill: background
@@ -36,9 +38,6 @@ Item {
         textRole: Theme.bodyMedium
         color: root.selected ? Theme.kinloNavy : Theme.textColor
         font.weight: root.selected ? Font.Bold : Theme.bodyMedium.weight
-    }
-    MouseArea {
-        anchors.fill: parent
-        onClicked: root.tap()
+        Accessible.ignored: true
     }
 }

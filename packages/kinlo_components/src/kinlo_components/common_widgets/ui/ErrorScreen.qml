@@ -26,6 +26,7 @@ KinloScaffold {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "Something went wrong."
+                    heading: true
                     textRole: Theme.headlineSmall
                     color: Theme.kinloNavy
                     font.weight: 800

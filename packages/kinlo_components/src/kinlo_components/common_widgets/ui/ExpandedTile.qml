@@ -11,6 +11,9 @@ Item {
     property ExpandedTileController controller: ExpandedTileController {}
     // The tile's position in an ExpandedTileList; -1 outside one.
     property int index: -1
+    // What a screen reader calls the header, which opens and closes the tile (the title is drawn by
+    // a component, so its words are not known here).
+    property string label
     readonly property bool expanded: controller ? controller.expanded : false
     // Height of the open content area, which the body grows to while expanding.
     readonly property real openContentHeight: contentLoader.height + 24
@@ -48,6 +51,14 @@ Item {
             objectName: "expandedTileHeader"
             width: parent.width
             height: headerRow.height + 48
+            Accessible.role: Accessible.Button
+            Accessible.name: root.label
+            Accessible.description: root.expanded ? "expanded" : "collapsed"
+
+            function accessiblePressAction() {
+                if (root.enabled)
+                    headerArea.toggleTile()
+            }
 
             PartRoundedRect {
                 anchors.fill: parent
@@ -87,7 +98,9 @@ Item {
                 id: headerArea
                 anchors.fill: parent
                 enabled: root.enabled
-                onClicked: {
+                onClicked: toggleTile()
+
+                function toggleTile() {
                     if (root.controller)
                         root.controller.toggle()
                     root.tap()

@@ -10,6 +10,9 @@ Item {
 
     implicitWidth: size
     implicitHeight: size
+    // The mark's colour in words.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: isComplete ? "Complete" : "Not complete"
 
     KinloShadow {
         anchors.fill: disc

@@ -16,6 +16,10 @@ Item {
         objectName: "kinloBottomSheetBarrier"
         anchors.fill: parent
         color: "#8A000000"
+        // A screen reader cannot tap beside the sheet or swipe it: the dim is its close button.
+        Accessible.role: Accessible.Button
+        Accessible.name: "Close"
+        function accessiblePressAction() { Navigator.popWith(null) }
         MouseArea {
             anchors.fill: parent
             onClicked: Navigator.popWith(null)
@@ -31,6 +35,7 @@ Item {
         color: root.sheetColor
         radius: root.topRadius
         roundBottom: false
+        Accessible.role: Accessible.Dialog
 
         // Taps on the panel stay on the panel.
         MouseArea {

@@ -29,7 +29,20 @@ Item {
         width: parent.width - 80
         height: 16 + box.height
         anchors.verticalCenter: parent.verticalCenter
+        // What `tap-outside` and a screen reader take for the dialog.
+        Accessible.role: Accessible.Dialog
 
+        // First for a screen reader, which reads top to bottom; drawn over the box.
+        RoundedButton {
+            z: 1
+            objectName: "kinloDialogCloseButton"
+            x: parent.width - width - 24
+            y: box.y - height / 2
+            svg: "assets/icon_close.svg"
+            label: "Close"
+            hideShadow: Theme.hideDropShadow
+            onTap: typeof root.closeAction === "function" ? root.closeAction() : Navigator.popWith(false)
+        }
         Rectangle {
             id: box
             objectName: "kinloDialogBox"
@@ -45,14 +58,6 @@ Item {
                 y: 32
                 width: parent.width - 32
             }
-        }
-        RoundedButton {
-            objectName: "kinloDialogCloseButton"
-            x: parent.width - width - 24
-            y: box.y - height / 2
-            svg: "assets/icon_close.svg"
-            hideShadow: Theme.hideDropShadow
-            onTap: typeof root.closeAction === "function" ? root.closeAction() : Navigator.popWith(false)
         }
     }
 }

@@ -2,16 +2,16 @@ import QtQuick
 import Kinlo
 
 // The module's filled button: 300 x 50, fully rounded, label-large; elevation 6 unless shadows are hidden.
-Item {
+KinloButton {
     id: root
 
     property string text
     property color buttonColor: Theme.primaryColor
     property color textColor: "white"
-    signal tap()
 
     implicitWidth: 300
     implicitHeight: 50
+    label: text
     opacity: enabled ? 1 : 0.5
 
     KinloShadow {
@@ -31,7 +31,7 @@ Item {
     InkHighlight {
         anchors.fill: parent
         radius: 50
-        pressed: mouse.pressed
+        pressed: root.pressed
     }
     KinloText {
         anchors.centerIn: parent
@@ -39,10 +39,7 @@ Item {
         textRole: Theme.labelLarge
         color: root.textColor
         wrapMode: Text.NoWrap
-    }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        onClicked: root.tap()
+        // Said by the button's name.
+        Accessible.ignored: true
     }
 }

@@ -38,17 +38,19 @@ Item {
             roundBottom: false
             color: "white"
         }
-        Item {
-            id: body
-            anchors.fill: parent
-            anchors.topMargin: root.contentTopPadding
-        }
+        // Before the body for a screen reader, which reads top to bottom; drawn over it.
         Loader {
             objectName: "scaffoldAppBar"
+            z: 1
             x: 24
             y: 48
             width: parent.width - 48
             sourceComponent: root.appBar
+        }
+        Item {
+            id: body
+            anchors.fill: parent
+            anchors.topMargin: root.contentTopPadding
         }
     }
 

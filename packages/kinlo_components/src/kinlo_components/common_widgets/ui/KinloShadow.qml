@@ -23,6 +23,7 @@ Item {
     readonly property bool boxShaped: source !== null && source.radius !== undefined && source.text === undefined
 
     objectName: "kinloShadow"
+    Accessible.ignored: true
     visible: look.visible
 
     BorderImage {

@@ -2,20 +2,20 @@ import QtQuick
 import Kinlo
 
 // The module's text button: 300 x 50, label-large in the given colour, no background.
-Item {
+KinloButton {
     id: root
 
     property string text
     property color textColor: Theme.primaryColor
-    signal tap()
 
     implicitWidth: 300
     implicitHeight: 50
+    label: text
 
     InkHighlight {
         anchors.fill: parent
         radius: 50
-        pressed: mouse.pressed
+        pressed: root.pressed
     }
     KinloText {
         anchors.centerIn: parent
@@ -23,10 +23,7 @@ Item {
         textRole: Theme.labelLarge
         color: root.textColor
         wrapMode: Text.NoWrap
-    }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        onClicked: root.tap()
+        // Said by the button's name.
+        Accessible.ignored: true
     }
 }

@@ -17,12 +17,16 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 16
         spacing: 4
+        // The words and the logo read as one line.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: "Powered by kinlo"
 
         KinloText {
             anchors.verticalCenter: parent.verticalCenter
             text: "Powered by"
             textRole: Theme.bodyMedium
             wrapMode: Text.NoWrap
+            Accessible.ignored: true
         }
         // Scaled down once when loaded: a mipmapped texture would cost its own shader variant,
         // tens of milliseconds under a software renderer, on the first page.

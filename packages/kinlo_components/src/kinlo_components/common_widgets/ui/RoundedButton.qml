@@ -1,18 +1,14 @@
 import QtQuick
 import Kinlo
 
-// A white round button holding a navy-tinted SVG asset.
-Item {
+// A white round button holding a navy-tinted SVG asset; `label` says what it does to a screen reader.
+KinloButton {
     id: root
 
     property string svg
     property bool hideShadow: false
     property real padding: 8
     property real size: 35
-    // Set when a double tap means something: a single tap then waits out the double-tap interval.
-    property bool handlesDoubleTap: false
-    signal tap()
-    signal doubleTap()
 
     implicitWidth: size
     implicitHeight: size
@@ -37,18 +33,5 @@ Item {
         anchors.margins: root.padding
         asset: root.svg
         color: "#172957"
-    }
-    Timer {
-        id: singleTapDelay
-        interval: Qt.styleHints.mouseDoubleClickInterval
-        onTriggered: root.tap()
-    }
-    MouseArea {
-        anchors.fill: parent
-        onClicked: root.handlesDoubleTap ? singleTapDelay.restart() : root.tap()
-        onDoubleClicked: {
-            singleTapDelay.stop()
-            root.doubleTap()
-        }
     }
 }

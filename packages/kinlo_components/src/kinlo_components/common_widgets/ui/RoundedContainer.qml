@@ -1,8 +1,9 @@
 import QtQuick
 import Kinlo
 
-// A rounded box with a shadow around its content; tappable when `tappable` is set.
-Item {
+// A rounded box with a shadow around its content; tappable when `tappable` is set, and then a button
+// to a screen reader, named `label` (the content's texts by default, as a reader would say them).
+KinloButton {
     id: root
 
     default property alias child: content.data
@@ -13,10 +14,12 @@ Item {
     property real shadowOffsetY: 3
     property real shadowBlur: 6
     property bool tappable: false
-    signal tap()
 
     implicitWidth: content.children.length > 0 ? content.children[0].implicitWidth : 0
     implicitHeight: content.children.length > 0 ? content.children[0].implicitHeight : 0
+    // A box that is not tappable is only a frame: its content is read as if it stood alone.
+    interactive: tappable
+    Accessible.ignored: !tappable
 
     KinloShadow {
         anchors.fill: background
@@ -35,13 +38,7 @@ Item {
     InkHighlight {
         anchors.fill: parent
         radius: root.borderRadius
-        pressed: mouse.pressed
-    }
-    MouseArea {
-        id: mouse
-        anchors.fill: parent
-        enabled: root.tappable
-        onClicked: root.tap()
+        pressed: root.pressed
     }
     Item {
         id: content

@@ -14,6 +14,9 @@ Item {
     property int period: 1500
 
     implicitWidth: shapes.childrenRect.width
+    // One node for every placeholder shape: a reader says "Loading", not a list of blank boxes.
+    Accessible.role: Accessible.StaticText
+    Accessible.name: "Loading"
     implicitHeight: shapes.childrenRect.height
 
     Item {

@@ -28,13 +28,10 @@ Item {
         roundBottom: false
         color: "white"
     }
-    Item {
-        id: body
-        anchors.fill: parent
-        anchors.topMargin: 72
-    }
+    // Before the body for a screen reader, which reads top to bottom; drawn over it.
     Item {
         objectName: "stackScaffoldTopRow"
+        z: 1
         x: 24
         y: 36
         width: parent.width - 48
@@ -44,5 +41,10 @@ Item {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
         }
+    }
+    Item {
+        id: body
+        anchors.fill: parent
+        anchors.topMargin: 72
     }
 }

@@ -10,6 +10,8 @@ Item {
 
     implicitWidth: 24
     implicitHeight: 24
+    // Icons say nothing of their own: a button around one carries the name.
+    Accessible.ignored: true
 
     Image {
         anchors.fill: parent

@@ -44,8 +44,7 @@ Item {
                 padding: 12
                 hideShadow: Theme.hideDropShadow
                 handlesDoubleTap: true
-                Accessible.role: Accessible.Button
-                Accessible.name: "Previous"
+                label: "Previous"
                 onTap: root.tapPrevious()
                 onDoubleTap: root.doubleTapPrevious()
             }
@@ -56,8 +55,7 @@ Item {
                 size: 96
                 padding: 28
                 hideShadow: Theme.hideDropShadow
-                Accessible.role: Accessible.Button
-                Accessible.name: root.isPlaying ? "Pause" : "Play"
+                label: root.isPlaying ? "Pause" : "Play"
                 onTap: root.tapPlay()
             }
             RoundedButton {
@@ -67,8 +65,7 @@ Item {
                 size: 48
                 padding: 12
                 hideShadow: Theme.hideDropShadow
-                Accessible.role: Accessible.Button
-                Accessible.name: "Next"
+                label: "Next"
                 onTap: root.tapForward()
             }
         }

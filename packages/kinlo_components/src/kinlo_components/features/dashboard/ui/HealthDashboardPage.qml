@@ -38,6 +38,7 @@ KinloScaffold {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Movement\nHealth Dashboard"
                     textRole: Theme.headlineMedium
+                    heading: true
                     color: Theme.kinloNavy
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -70,6 +71,8 @@ KinloScaffold {
                         width: parent.width
                         height: row.implicitHeight + 2 * 24
                         tappable: true
+                        label: tile.title
+                        Accessible.description: tile.subtitle
                         onTap: pageModel.open(tile.key)
 
                         Item {
@@ -118,6 +121,8 @@ KinloScaffold {
                                     text: tile.title
                                     textRole: Theme.headlineSmall
                                     color: Theme.kinloNavy
+                                    // Said by the tile's name and description.
+                                    Accessible.ignored: true
                                 }
                                 KinloText {
                                     width: parent.width
@@ -125,6 +130,7 @@ KinloScaffold {
                                     textRole: Theme.bodyMedium
                                     maximumLineCount: 4
                                     elide: Text.ElideRight
+                                    Accessible.ignored: true
                                 }
                             }
                         }

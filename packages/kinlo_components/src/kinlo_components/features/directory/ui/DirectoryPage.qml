@@ -13,12 +13,11 @@ Item {
     }
 
     // A 260 x 220 picture card with 2 of space around it; the image is clipped to the card's corners.
-    component PictureCard: Item {
+    component PictureCard: KinloButton {
         id: card
 
         property string image
         property color highlightColor
-        signal tap()
 
         implicitWidth: 260 + 2 * 2
         implicitHeight: 220 + 2 * 2
@@ -52,18 +51,52 @@ Item {
             anchors.fill: face
             radius: 10
             color: Qt.rgba(card.highlightColor.r, card.highlightColor.g, card.highlightColor.b, 0.25)
-            pressed: press.pressed
-        }
-        MouseArea {
-            id: press
-            anchors.fill: face
-            onClicked: card.tap()
+            pressed: card.pressed
         }
     }
 
     Rectangle {
         anchors.fill: parent
         color: "white"
+    }
+
+    // The bar first for a screen reader, which reads top to bottom; drawn over the body.
+    // The bar's elevation: a soft shadow along its lower edge, none under hideDropShadow.
+    KinloShadow {
+        z: 1
+        anchors.fill: topBar
+        source: topBar
+        shadowColor: "#40000000"
+        offsetX: 0
+        offsetY: 2
+        blur: 4
+    }
+    Rectangle {
+        id: topBar
+        z: 1
+        objectName: "directoryTopBar"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: 56
+        gradient: Gradient {
+            GradientStop { position: 0; color: Theme.kinloNavy }
+            GradientStop { position: 1; color: Theme.assessments }
+        }
+
+        Image {
+            objectName: "directoryLogo"
+            anchors.centerIn: parent
+            height: 16
+            width: implicitWidth
+            sourceSize.height: 16
+            source: Theme.asset("assets/kinlo_logo_white.svg")
+            fillMode: Image.PreserveAspectFit
+            smooth: true
+        }
+        CloseSdkButton {
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            iconColor: "white"
+        }
     }
 
     Flickable {
@@ -88,6 +121,7 @@ Item {
             KinloText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Assessments"
+                heading: true
                 textRole: Theme.headlineLarge
                 color: Theme.assessments
             }
@@ -97,6 +131,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 image: "assets/assessments_thumbnail.png"
                 highlightColor: Theme.assessments
+                label: "Assessments"
                 onTap: pageModel.openAssessments()
             }
             Item { width: 1; height: 40 }
@@ -108,6 +143,7 @@ Item {
             KinloText {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Prescriptions"
+                heading: true
                 textRole: Theme.headlineLarge
                 color: Theme.prescriptions
             }
@@ -117,44 +153,9 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 image: "assets/prescriptions_thumbnail.png"
                 highlightColor: Theme.prescriptions
+                label: "Prescriptions"
                 onTap: pageModel.openPrescriptions()
             }
-        }
-    }
-
-    // The bar's elevation: a soft shadow along its lower edge, none under hideDropShadow.
-    KinloShadow {
-        anchors.fill: topBar
-        source: topBar
-        shadowColor: "#40000000"
-        offsetX: 0
-        offsetY: 2
-        blur: 4
-    }
-    Rectangle {
-        id: topBar
-        objectName: "directoryTopBar"
-        anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: 56
-        gradient: Gradient {
-            GradientStop { position: 0; color: Theme.kinloNavy }
-            GradientStop { position: 1; color: Theme.assessments }
-        }
-
-        Image {
-            objectName: "directoryLogo"
-            anchors.centerIn: parent
-            height: 16
-            width: implicitWidth
-            sourceSize.height: 16
-            source: Theme.asset("assets/kinlo_logo_white.svg")
-            fillMode: Image.PreserveAspectFit
-            smooth: true
-        }
-        CloseSdkButton {
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            iconColor: "white"
         }
     }
 

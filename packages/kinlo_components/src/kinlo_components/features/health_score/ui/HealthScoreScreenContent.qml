@@ -53,6 +53,7 @@ StackScaffold {
 
                     Image {
                         anchors.horizontalCenter: parent.horizontalCenter
+                        Accessible.ignored: true
                         source: Theme.asset("assets/kinlo_logo_small.png")
                         height: 16
                         fillMode: Image.PreserveAspectFit
@@ -69,6 +70,7 @@ StackScaffold {
                             id: title
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: "Health Score"
+                            heading: true
                             textRole: Theme.headlineLarge
                             color: Theme.kinloNavy
                         }
@@ -100,6 +102,10 @@ StackScaffold {
                         color: Theme.kinloNavy
                         dashes: 60
                         dashShare: 0.55
+                        value: root.model.score
+                        minimumValue: 0
+                        maximumValue: 100
+                        Accessible.name: "Health score " + root.model.score + " out of 100"
                         Behavior on width { NumberAnimation { duration: root.transition; easing.type: Easing.InOutQuad } }
                         Behavior on strokeWidth { NumberAnimation { duration: root.transition; easing.type: Easing.InOutQuad } }
                         // Filled from empty once the view is up.
@@ -118,6 +124,8 @@ StackScaffold {
                             textRole: root.seeAll ? Theme.displaySmall : Theme.displayLarge
                             color: Theme.kinloNavy
                             wrapMode: Text.NoWrap
+                            // The ring says the score.
+                            Accessible.ignored: true
                         }
                     }
                     KinloText {
@@ -126,6 +134,7 @@ StackScaffold {
                         textRole: Theme.labelMedium
                         color: Theme.kinloNavy
                         wrapMode: Text.NoWrap
+                        Accessible.ignored: true
                     }
                 }
             }
@@ -142,10 +151,11 @@ StackScaffold {
                     anchors.right: seeAllButton.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Body Segments"
+                    heading: true
                     textRole: Theme.headlineSmall
                     color: Theme.kinloNavy
                 }
-                Item {
+                KinloButton {
                     id: seeAllButton
                     objectName: "healthScoreSeeAll"
                     anchors.right: parent.right
@@ -153,18 +163,22 @@ StackScaffold {
                     width: 95
                     height: 40
                     visible: root.model.showSeeAllButton
+                    label: seeAllText.text
+                    onTap: root.model.toggleSeeAll()
 
                     InkHighlight {
                         anchors.fill: parent
                         radius: 20
-                        pressed: seeAllMouse.pressed
+                        pressed: seeAllButton.pressed
                     }
                     Row {
                         anchors.centerIn: parent
                         spacing: 4
 
                         KinloText {
+                            id: seeAllText
                             anchors.verticalCenter: parent.verticalCenter
+                            Accessible.ignored: true
                             text: root.seeAll ? "SEE LESS" : "SEE ALL"
                             textRole: Theme.labelLarge
                             color: Theme.kinloNavy
@@ -177,11 +191,6 @@ StackScaffold {
                             asset: root.seeAll ? "assets/icon_arrow_up.svg" : "assets/icon_arrow_down.svg"
                             color: Theme.iconsColor
                         }
-                    }
-                    MouseArea {
-                        id: seeAllMouse
-                        anchors.fill: parent
-                        onClicked: root.model.toggleSeeAll()
                     }
                 }
             }
@@ -209,6 +218,10 @@ StackScaffold {
                         height: 50
                         borderRadius: 10
                         color: index % 2 === 0 ? Theme.kinloBeige : "white"
+                        // The square's colour in words: one node that reads "Neck, green".
+                        Accessible.ignored: false
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: row.label + ", " + row.status
 
                         KinloText {
                             anchors.left: parent.left
@@ -221,6 +234,7 @@ StackScaffold {
                             color: Theme.kinloNavy
                             elide: Text.ElideRight
                             maximumLineCount: 1
+                            Accessible.ignored: true
                         }
                         KinloShadow {
                             anchors.fill: square

@@ -1,13 +1,53 @@
 #include "kinlo_components/features/health_score/ui/dashed_ring.h"
 
+#include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qquickitem_p.h>
+
+#include <QAccessible>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
 #include <algorithm>
+#include <mutex>
 
 namespace kinlo {
+namespace {
+
+// The ring's node: a progress bar whose value interface reads the ring's value and range; Qt Quick's
+// item node offers a value interface only to roles a user changes (sliders, spin boxes, dials).
+class DashedRingNode : public QAccessibleQuickItem {
+public:
+    explicit DashedRingNode(DashedRing* ring) : QAccessibleQuickItem(ring) {}
+
+    QAccessible::Role role() const override { return QAccessible::ProgressBar; }
+    QVariant currentValue() const override { return ring()->value(); }
+    void setCurrentValue(const QVariant&) override {}  // read only: the ring shows, it does not take input
+    QVariant minimumValue() const override { return ring()->minimumValue(); }
+    QVariant maximumValue() const override { return ring()->maximumValue(); }
+    QVariant minimumStepSize() const override { return 0.0; }
+
+protected:
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleQuickItem::interface_cast(type);
+    }
+
+private:
+    const DashedRing* ring() const { return static_cast<const DashedRing*>(object()); }
+};
+
+QAccessibleInterface* ringFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String(DashedRing::staticMetaObject.className())) return nullptr;
+    auto* ring = qobject_cast<DashedRing*>(object);
+    return ring != nullptr ? new DashedRingNode(ring) : nullptr;
+}
+
+}  // namespace
 
 DashedRing::DashedRing(QQuickItem* parent) : QQuickPaintedItem(parent) {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(&ringFactory); });
+    QQuickItemPrivate::get(this)->setAccessible();
     setAntialiasing(true);
     connect(this, &DashedRing::appearanceChanged, this, [this] { QQuickPaintedItem::update(); });
 }
@@ -25,6 +65,19 @@ void DashedRing::setColor(const QColor& color) { update(_color, color); }
 void DashedRing::setTrackColor(const QColor& color) { update(_trackColor, color); }
 void DashedRing::setDashes(int dashes) { update(_dashes, std::max(1, dashes)); }
 void DashedRing::setDashShare(qreal share) { update(_dashShare, std::clamp<qreal>(share, 0, 1)); }
+void DashedRing::setValue(qreal value) { updateValue(_value, value); }
+void DashedRing::setMinimumValue(qreal value) { updateValue(_minimumValue, value); }
+void DashedRing::setMaximumValue(qreal value) { updateValue(_maximumValue, value); }
+
+void DashedRing::updateValue(qreal& field, qreal value) {
+    if (field == value) return;
+    field = value;
+    emit valueChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, _value);
+        QAccessible::updateAccessibility(&event);
+    }
+}
 
 QColor DashedRing::trackColor() const {
     if (_trackColor.isValid()) return _trackColor;

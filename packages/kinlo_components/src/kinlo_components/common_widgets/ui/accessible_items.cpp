@@ -1,0 +1,93 @@
+#include "kinlo_components/common_widgets/ui/accessible_items.h"
+
+#include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qquickitem_p.h>
+
+#include <QAccessible>
+#include <mutex>
+
+namespace kinlo {
+namespace {
+
+// The layer's node: no children and not showing while covered, the usual item node otherwise.
+class AccessibleLayerNode : public QAccessibleQuickItem {
+public:
+    explicit AccessibleLayerNode(AccessibleLayer* layer) : QAccessibleQuickItem(layer) {}
+
+    int childCount() const override { return covered() ? 0 : QAccessibleQuickItem::childCount(); }
+    QAccessibleInterface* child(int index) const override {
+        return covered() ? nullptr : QAccessibleQuickItem::child(index);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return covered() ? -1 : QAccessibleQuickItem::indexOfChild(child);
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        return covered() ? nullptr : QAccessibleQuickItem::childAt(x, y);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleQuickItem::state();
+        if (covered()) state.invisible = true;
+        return state;
+    }
+    QAccessible::Role role() const override { return QAccessible::Pane; }
+
+private:
+    bool covered() const { return static_cast<const AccessibleLayer*>(object())->covered(); }
+};
+
+// A control's node: disabled while its item is.
+class AccessibleControlNode : public QAccessibleQuickItem {
+public:
+    explicit AccessibleControlNode(AccessibleControl* control) : QAccessibleQuickItem(control) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleQuickItem::state();
+        if (!item()->isEnabled()) {
+            state.disabled = true;
+            state.focusable = false;
+        }
+        return state;
+    }
+};
+
+// Asked with each class name of an object, most derived first: ours come before Qt Quick's
+// "QQuickItem". Items a QML file marks ignored get no node, as with Qt Quick's own factory.
+QAccessibleInterface* itemsFactory(const QString& className, QObject* object) {
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (item == nullptr || !QQuickItemPrivate::get(item)->isAccessible) return nullptr;
+    if (className == QLatin1String(AccessibleLayer::staticMetaObject.className()))
+        return new AccessibleLayerNode(static_cast<AccessibleLayer*>(item));
+    if (className == QLatin1String(AccessibleControl::staticMetaObject.className()))
+        return new AccessibleControlNode(static_cast<AccessibleControl*>(item));
+    return nullptr;
+}
+
+void installFactory() {
+    static std::once_flag installed;
+    std::call_once(installed, [] { QAccessible::installFactory(&itemsFactory); });
+}
+
+}  // namespace
+
+AccessibleControl::AccessibleControl(QQuickItem* parent) : QQuickItem(parent) { installFactory(); }
+
+AccessibleLayer::AccessibleLayer(QQuickItem* parent) : QQuickItem(parent) {
+    installFactory();
+    // A node of its own, so that a reader reaches what is inside only through it.
+    QQuickItemPrivate::get(this)->setAccessible();
+}
+
+void AccessibleLayer::setCovered(bool covered) {
+    if (_covered == covered) return;
+    _covered = covered;
+    emit coveredChanged();
+    if (!QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.invisible = true;
+    QAccessibleStateChangeEvent stateChange(this, changed);
+    QAccessible::updateAccessibility(&stateChange);
+    QAccessibleEvent reorder(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reorder);
+}
+
+}  // namespace kinlo
