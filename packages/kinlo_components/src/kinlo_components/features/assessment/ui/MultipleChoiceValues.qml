@@ -27,6 +27,7 @@ Column {
         width: 250
         height: visible ? 235 : 0
         videoUrl: control.videoUrl
+        shared: true
     }
 
     Grid {

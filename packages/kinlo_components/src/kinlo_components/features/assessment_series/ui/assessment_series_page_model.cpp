@@ -29,6 +29,8 @@ QString AssessmentSeriesPageModel::inputKey() const { return QString::number(_st
 
 void AssessmentSeriesPageModel::start() {
     try {
+        // Builds the unit; a series it cannot show throws here.
+        (void)container().read(assessmentSeriesProvider(_serieId));
         _unit = container().listen<AssessmentSeriesState>(
             assessmentSeriesProvider(_serieId), [this](const AssessmentSeriesState& state) { show(state); }, true);
     } catch (const std::exception&) {

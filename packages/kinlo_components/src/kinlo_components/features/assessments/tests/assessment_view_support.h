@@ -3,7 +3,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <algorithm>
@@ -21,6 +24,9 @@
 #include "kinlo_components/navigation/ui/navigator.h"
 #include "kinlo_components/persistence/module_keys_manager.h"
 #include "kinlo_components/persistence/usage_data_manager.h"
+#include "kinlo_qt/qt_cached_image_provider.h"
+#include "kinlo_qt/qt_file_cache.h"
+#include "kinlo_qt/qt_video_player.h"
 #include "kinlo_runtime/platform/http_transport.h"
 #include "kinlo_runtime/task.h"
 #include "kinlo_view_testing/test_module.h"
@@ -219,14 +225,21 @@ protected:
     void open(const Route& first, const std::vector<Route>& above = {}) {
         stack().reset(first);
         for (const Route& route : above) stack().push(route);
-        _harness = std::make_unique<ViewHarness>(_module);
+        _harness = makeHarness();
         ASSERT_TRUE(_harness->loadQml(kStackView)) << _harness->errors().toStdString();
     }
 
     // Loads one view alone.
     void load(const QString& qml) {
-        _harness = std::make_unique<ViewHarness>(_module);
+        _harness = makeHarness();
         ASSERT_TRUE(_harness->loadQml(qml)) << _harness->errors().toStdString();
+    }
+    // Pictures and videos come through the module's file cache, as in the module.
+    std::unique_ptr<ViewHarness> makeHarness() {
+        auto harness = std::make_unique<ViewHarness>(_module);
+        harness->view().engine()->addImageProvider(QLatin1String(CachedImageProvider::kName),
+                                                   new CachedImageProvider(_files));
+        return harness;
     }
 
     bool waitText(const QString& text, std::chrono::milliseconds timeout = 3000ms) {
@@ -252,8 +265,13 @@ protected:
     ViewHarness& ui() { return *_harness; }
     NavigationStack& stack() { return _module.stack(); }
 
+    // The cache and players need the application first.
+    bool _app = (ViewHarness::ensureApp(), true);
     AssessmentsBackend _backend;
-    TestModule _module{&_backend};
+    QTemporaryDir _cacheDir;
+    QtFileCache _files{_cacheDir.path()};
+    QtVideoControllerFactory _videos;
+    TestModule _module{&_backend, &_files, &_videos};
     std::unique_ptr<ViewHarness> _harness;
 };
 
