@@ -28,7 +28,6 @@ KinloScaffold {
         topMargin: 100
         bottomMargin: 24
         boundsBehavior: Flickable.StopAtBounds
-        reuseItems: true
         model: root.model.rows
         cacheBuffer: 400
 

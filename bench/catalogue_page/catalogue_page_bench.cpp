@@ -1,0 +1,213 @@
+// The catalogue page with 1,000 entries from the demo backend: the time from opening the page to
+// the first frame that shows its list, and the longest frame while the list scrolls to its end.
+//   kinlo_catalogue_page_bench     (needs a display: xvfb-run -a; one measurement per process, so
+//                                   run it a few times: a second opening in one process crashes)
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <QElapsedTimer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "kinlo_components/navigation/routes.h"
+#include "kinlo_components/persistence/module_keys_manager.h"
+#include "kinlo_qt/qt_cached_image_provider.h"
+#include "kinlo_qt/qt_file_cache.h"
+#include "kinlo_qt/qt_http_transport.h"
+#include "kinlo_qt/qt_video_player.h"
+#include "kinlo_view_testing/test_module.h"
+#include "kinlo_view_testing/view_harness.h"
+
+Q_IMPORT_QML_PLUGIN(KinloPlugin)
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+constexpr int kEntries = 1000;
+
+// The demo fixtures with a catalogue of `kEntries` single assessments in one category.
+void writeFixtures(const fs::path& dir) {
+    for (const auto& file : fs::directory_iterator(KINLO_DEMO_FIXTURES))
+        fs::copy_file(file.path(), dir / file.path().filename(), fs::copy_options::overwrite_existing);
+    Json assessments = Json::array();
+    const char* motifs[] = {"squat", "lunge", "plank", "bridge", "stretch", "reach", "balance", "neck", "back"};
+    for (int i = 1; i <= kEntries; ++i) {
+        const std::string motif = motifs[i % 9];
+        assessments.push_back({{"id", i},
+                               {"partner_id", 1},
+                               {"label", "Check " + std::to_string(i)},
+                               {"assessment_thumbnail", "{base}/media/" + motif + ".jpg"},
+                               {"assessment_video", "{base}/media/" + motif + ".mp4"},
+                               {"assessment_type", "Drop-down"},
+                               {"cues", Json::array({"Stand tall"})},
+                               {"description", "How the " + motif + " moves, number " + std::to_string(i)},
+                               {"available_assessment_values",
+                                Json::array({{{"id", i * 10}, {"description", "One"}, {"assessment_id", i},
+                                              {"value", "1"}, {"assessment_value_image", ""}}})},
+                               {"is_bilateral", false},
+                               {"assessment_question", "Question " + std::to_string(i)},
+                               {"answering_directions", ""}});
+    }
+    const Json fixture = {
+        {"assessments", assessments},
+        {"assessment_series", Json::array()},
+        {"assessment_categories", Json::array({{{"id", 1}, {"name", "everything"}, {"order", 1},
+                                                {"assessment_series_ids", Json::array()}}})},
+        {"stored_values", Json::object()}};
+    std::ofstream(dir / "assessments.json") << fixture.dump();
+}
+
+struct Backend {
+    pid_t pid = -1;
+    std::string url;
+    ~Backend() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+void start(Backend& backend, const fs::path& fixtures) {
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    backend.pid = fork();
+    if (backend.pid == 0) {
+        // The backend goes with the bench, however the bench ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        const std::string dir = fixtures.string();
+        execl(KINLO_BACKEND_EXE, KINLO_BACKEND_EXE, "--port", "0", "--fixtures", dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[512] = {};
+    if (fgets(line, sizeof line, lines) == nullptr) throw std::runtime_error("the demo backend did not start");
+    std::string text(line);
+    const std::string prefix = "listening on ";
+    if (text.rfind(prefix, 0) != 0) throw std::runtime_error("unexpected backend line: " + text);
+    backend.url = text.substr(prefix.size());
+    while (!backend.url.empty() && (backend.url.back() == '\n' || backend.url.back() == '\r')) backend.url.pop_back();
+}
+
+const char* kStack = R"(import QtQuick
+import QtQuick.Templates as T
+import Kinlo
+Item {
+    T.StackView { id: pages; anchors.fill: parent }
+    Connections {
+        target: Navigator
+        function onPushed(page, properties, layer) { pages.push(page, properties, T.StackView.Immediate) }
+        function onPopped(layer) { pages.pop(T.StackView.Immediate) }
+        function onResetTo(page, properties) { pages.clear(T.StackView.Immediate); pages.push(page, properties, T.StackView.Immediate) }
+    }
+    Component.onCompleted: Navigator.replay()
+}
+)";
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    kinlo::testing::ViewHarness::ensureApp();
+    QTemporaryDir fixtures;
+    QTemporaryDir cache;
+    writeFixtures(fixtures.path().toStdString());
+    Backend backend;
+    start(backend, fixtures.path().toStdString());
+
+    kinlo::QtHttpTransport http;
+    kinlo::QtFileCache files(cache.path());
+    kinlo::QtVideoControllerFactory videos;
+    kinlo::testing::TestModule module(&http, &files, &videos);
+    module.container()
+        .read(kinlo::moduleKeysManagerProvider.notifier())
+        .updateModuleKeys({.apiBaseUrl = backend.url, .apiKey = "demo-key", .userId = "demo-user"});
+    module.stack().reset(kinlo::routes::directory());
+    kinlo::testing::ViewHarness ui(module);
+    // KINLO_BENCH_NO_PICTURES=1 leaves the picture provider out (every picture fails at once).
+    if (qEnvironmentVariableIntValue("KINLO_BENCH_NO_PICTURES") == 0)
+        ui.view().engine()->addImageProvider(QLatin1String(kinlo::CachedImageProvider::kName),
+                                             new kinlo::CachedImageProvider(files));
+    if (!ui.loadQml(kStack)) {
+        std::fprintf(stderr, "%s\n", qPrintable(ui.errors()));
+        return 1;
+    }
+
+    std::vector<double> opens;
+    std::vector<double> longest;
+    std::vector<double> typical;
+    {
+        const int run = 0;
+        // Opening: until a frame has been drawn that shows the list's rows.
+        // The context of this run's callbacks: deleting it drops any still queued.
+        auto context = std::make_unique<QObject>();
+        QElapsedTimer clock;
+        bool drawn = false;
+        QQuickItem* list = nullptr;
+        // frameSwapped comes from the render thread: the checks run queued on the UI thread.
+        const auto connection = QObject::connect(&ui.view(), &QQuickWindow::frameSwapped, context.get(), [&] {
+            if (drawn) return;
+            list = ui.findByObjectName("assessmentsList");
+            if (list != nullptr && list->property("count").toInt() == kEntries + 1 &&
+                ui.findByText("Check 1") != nullptr)
+                drawn = true;
+        }, Qt::QueuedConnection);
+        clock.start();
+        module.stack().push(kinlo::routes::assessments());
+        if (!ui.waitFor([&] { return drawn; }, 30s)) {
+            std::fprintf(stderr, "the list was not drawn\n");
+            return 1;
+        }
+        opens.push_back(clock.nsecsElapsed() / 1e6);
+        QObject::disconnect(connection);
+
+        // Scrolling: the list moves 60 pixels a frame to its end; each frame's time is measured.
+        std::vector<double> frames;
+        QElapsedTimer frame;
+        const double end = list->property("contentHeight").toDouble() - list->height();
+        double y = list->property("contentY").toDouble();
+        bool done = false;
+        const auto scroller = QObject::connect(&ui.view(), &QQuickWindow::frameSwapped, context.get(), [&] {
+            if (frame.isValid()) frames.push_back(frame.nsecsElapsed() / 1e6);
+            frame.restart();
+            if (y >= end) {
+                done = true;
+                return;
+            }
+            y = std::min(end, y + 60);
+            list->setProperty("contentY", y);
+        }, Qt::QueuedConnection);
+        list->setProperty("contentY", y + 1);
+        ui.waitFor([&] { return done; }, 120s);
+        QObject::disconnect(scroller);
+        longest.push_back(*std::max_element(frames.begin(), frames.end()));
+        typical.push_back(median(frames));
+        std::printf("run %d: open to drawn list %.1f ms; scroll %zu frames, longest %.1f ms, median %.1f ms\n", run + 1,
+                    opens.back(), frames.size(), longest.back(), typical.back());
+
+    }
+    return 0;
+}
