@@ -12,7 +12,9 @@
 
 namespace kinlo {
 
+// The process's application: one made earlier (a GUI test's QGuiApplication), or a core one.
 inline QCoreApplication& testApplication() {
+    if (QCoreApplication* existing = QCoreApplication::instance()) return *existing;
     static int argc = 1;
     static char name[] = "kinlo_qt_tests";
     static char* argv[] = {name, nullptr};
