@@ -1,6 +1,7 @@
 // The module read as a screen reader reads it: over AT-SPI, from a process of its own, on a private
 // X display, session bus and accessibility bus, so nothing of the machine's desktop takes part.
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,6 +125,23 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
+// Whether the accessibility bus launcher owns its name on the session bus at `address`. Qt asks for
+// the accessibility bus once, when the application starts, and stays silent for good if the
+// launcher is not up yet, as happens on a loaded machine.
+bool accessibilityBusIsUp(const std::string& address) {
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* connection = dbus_connection_open_private(address.c_str(), &error);
+    bool up = false;
+    if (connection != nullptr) {
+        if (dbus_bus_register(connection, &error)) up = dbus_bus_name_has_owner(connection, "org.a11y.Bus", &error);
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+    }
+    dbus_error_free(&error);
+    return up;
+}
+
 // The display, the buses and the backend are shared by the walks of this process (AT-SPI is set up
 // once a process); each walk starts kinlo-host of its own and reads the window of that process.
 class ScreenReaderWalk : public ::testing::Test {
@@ -175,6 +193,9 @@ protected:
                             _environment);
         _environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:" + firstLine(*_sessionBus, "session-bus", "unix:");
         _accessibilityBus = start("atspi", {KINLO_ATSPI_LAUNCHER_EXE, "--launch-immediately"}, _environment);
+        const std::string sessionAddress = _environment["DBUS_SESSION_BUS_ADDRESS"];
+        if (!waitUntil([&] { return accessibilityBusIsUp(sessionAddress); }, kStartTimeout))
+            throw std::runtime_error("the accessibility bus did not start: " + readText(_dir / "atspi.err"));
         _backend = start("backend", {KINLO_BACKEND_EXE, "--port", "0"}, {});
         _backendUrl = firstLine(*_backend, "backend", "listening on ");
 
