@@ -55,7 +55,7 @@ private:
     QtVideoControllerFactory _videoControllers;
     BinaryHostChannel _channel;
     std::unique_ptr<Container> _container;
-    NavigationStack _stack;
+    NavigationStack _stack{_scheduler};
     std::unique_ptr<ThemeModel> _theme;
     std::unique_ptr<Navigator> _navigator;
     std::unique_ptr<MyApp> _app;

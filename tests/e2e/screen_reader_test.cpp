@@ -187,8 +187,24 @@ protected:
 
     static void startDesktop() {
         // A display of our own: Qt and the reader find the accessibility bus through its root window.
-        _display = start("xvfb", {KINLO_XVFB_EXE, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
-        _environment["DISPLAY"] = ":" + firstLine(*_display, "xvfb", "");
+        // Checked with a client before anything uses it: on a loaded machine the number was once read
+        // before the display took connections, and kinlo-host then found no display at all.
+        for (int attempt = 1;; ++attempt) {
+            _display = start("xvfb", {KINLO_XVFB_EXE, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+            std::string display;
+            const bool answers = waitUntil(
+                [&] {
+                    display = ":" + firstLine(*_display, "xvfb", "");
+                    return std::system(("xdpyinfo -display " + display + " >/dev/null 2>&1").c_str()) == 0;
+                },
+                kStepTimeout);
+            if (answers) {
+                _environment["DISPLAY"] = display;
+                break;
+            }
+            if (attempt == 3) throw std::runtime_error("the private display never answered: " + readText(_dir / "xvfb.err"));
+            _display.reset();
+        }
         _sessionBus = start("session-bus", {KINLO_DBUS_DAEMON_EXE, "--session", "--nofork", "--print-address=1"},
                             _environment);
         _environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:" + firstLine(*_sessionBus, "session-bus", "unix:");

@@ -2,6 +2,9 @@
 
 #include "kinlo_components/navigation/navigation_stack.h"
 #include "kinlo_components/navigation/routes.h"
+#include "kinlo_runtime/manual_scheduler.h"
+
+#include <optional>
 
 namespace kinlo {
 namespace {
@@ -73,6 +76,22 @@ TEST(RouteValue, HoldsIdsTextsAndRecordsComparedByValue) {
     EXPECT_EQ(*a.arguments.at("index").get<std::int64_t>(), 2);
     EXPECT_NE(RouteValue(std::int64_t{2}), RouteValue(std::string("2")));
     EXPECT_FALSE(routeNamed("no-such-route").has_value());
+}
+
+// The module stops with a dialog open: the caller's wait ends in a later turn, not inside the stack's
+// destructor while the module is being torn down.
+TEST(NavigationStack, AStackGoneUnderAnOpenDialogEndsTheWaitInALaterTurn) {
+    ManualScheduler scheduler;
+    std::optional<bool> failed;
+    {
+        NavigationStack stack(scheduler);
+        stack.reset(routes::directory());
+        startDetached(stack.show(routes::alertDialog({})), [&](Outcome<RouteResult> o) { failed = !o.ok(); });
+    }
+    EXPECT_FALSE(failed.has_value());
+    scheduler.runPending();
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_TRUE(*failed);
 }
 
 TEST(NavigationStack, PopUntilStopsAtTheNamedRouteAndNeverPopsTheFirst) {

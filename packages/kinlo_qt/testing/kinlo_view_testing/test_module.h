@@ -62,7 +62,7 @@ private:
     Container _container{_scheduler};
     FakeHostChannel _channel;
     FakeModuleExit _exit;
-    NavigationStack _stack;
+    NavigationStack _stack{_scheduler};
     Navigator _navigator{_container, _stack};
     ThemeModel _theme{nullptr};
 };

@@ -22,9 +22,11 @@ void NavigationStack::push(Route route, std::function<void(RouteResult)> onClose
 }
 
 Task<RouteResult> NavigationStack::show(Route route) {
-    Callback<RouteResult> closed([this, &route](auto resolve, auto) {
+    Callback<RouteResult>::Start start = [this, &route](auto resolve, auto) {
         push(std::move(route), [resolve](RouteResult result) { resolve(std::move(result)); });
-    });
+    };
+    Callback<RouteResult> closed = _scheduler ? Callback<RouteResult>(*_scheduler, std::move(start))
+                                              : Callback<RouteResult>(std::move(start));
     co_return co_await closed;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kinlo_components/navigation/routes.h"
+#include "kinlo_runtime/scheduler.h"
 #include "kinlo_runtime/task.h"
 
 namespace kinlo {
@@ -25,6 +26,11 @@ public:
     enum class Change { push, pop, replace, reset };
     // Called after each change with the entry pushed, popped or put in place.
     using Observer = std::function<void(Change, const Entry&)>;
+
+    NavigationStack() = default;
+    // Routes discarded unanswered (a reset, or the stack going away with the module) end their
+    // `show` in a later turn of `scheduler`, never from inside the call that discarded them.
+    explicit NavigationStack(Scheduler& scheduler) : _scheduler(&scheduler) {}
 
     void setObserver(Observer observer) { _observer = std::move(observer); }
 
@@ -55,6 +61,7 @@ private:
     std::vector<Entry> _entries;
     std::uint64_t _lastId = 0;
     Observer _observer;
+    Scheduler* _scheduler = nullptr;
 };
 
 }  // namespace kinlo
