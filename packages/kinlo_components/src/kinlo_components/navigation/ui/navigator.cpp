@@ -137,8 +137,7 @@ QVariant Navigator::toQVariant(const RouteValue& value) {
 }
 
 RouteValue Navigator::fromQVariant(const QVariant& value) {
-    if (value.canConvert<RouteArgument>() && value.metaType() == QMetaType::fromType<RouteArgument>())
-        return value.value<RouteArgument>().value;
+    if (value.metaType() == QMetaType::fromType<RouteArgument>()) return value.value<RouteArgument>().value;
     switch (value.typeId()) {
         case QMetaType::Int:
         case QMetaType::LongLong:

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <optional>
+
 #include "kinlo_components/navigation/navigation_stack.h"
 #include "kinlo_runtime/state/container.h"
 
@@ -25,6 +27,20 @@ struct RouteArgument {
 public:
     RouteValue value;
 };
+
+// A record carried by a QML property (a route argument or a page model's output); nullopt for
+// anything else.
+template <class T>
+std::optional<T> recordArgument(const QVariant& value) {
+    if (value.metaType() != QMetaType::fromType<RouteArgument>()) return std::nullopt;
+    if (const T* record = value.value<RouteArgument>().value.get<T>()) return *record;
+    return std::nullopt;
+}
+
+template <class T>
+QVariant recordVariant(const T& record) {
+    return QVariant::fromValue(RouteArgument{RouteValue(record)});
+}
 
 // The page stack as QML sees it (the singleton `Navigator`), and the handle page models use to
 // reach the module's state container. The root view mirrors its signals in a StackView.
