@@ -85,15 +85,37 @@ TEST(ColorThemeTest, NullValuesMeanMissing) {
               ColorTheme{});
 }
 
-TEST(ColorThemeTest, HiddenDropShadowRemovesShadowsAndElevation) {
-    const ColorTheme hidden = build(R"({"hide_drop_shadow": true})");
-    ASSERT_TRUE(hidden.hideDropShadow);
-    for (const BoxShadow& shadow : {kDropShadow, kHeadingTextShadow, kRoundedContainerShadow}) {
-        EXPECT_EQ(shadowOrNone(hidden.hideDropShadow, shadow), (BoxShadow{Color(0xFF000000), 0, 0, 0, 0}));
-        EXPECT_EQ(shadowOrNone(false, shadow), shadow);
-    }
-    EXPECT_EQ(filledButtonElevation(hidden.hideDropShadow), 0);
+// The module's three shadows as drawn, and nothing visible once the host hides drop shadows.
+struct ShadowCase {
+    std::string name;
+    BoxShadow shadow;
+    std::uint32_t argb;
+    double dx;
+    double dy;
+    double blur;
+};
+
+void PrintTo(const ShadowCase& c, std::ostream* os) { *os << c.name; }
+
+class ShadowTest : public ::testing::TestWithParam<ShadowCase> {};
+
+TEST_P(ShadowTest, IsDrawnAsSpecifiedOrHidden) {
+    const ShadowCase& c = GetParam();
+    EXPECT_EQ(shadowOrNone(false, c.shadow), (BoxShadow{Color(c.argb), c.dx, c.dy, c.blur, 0}));
+    EXPECT_EQ(shadowOrNone(build(R"({"hide_drop_shadow": true})").hideDropShadow, c.shadow),
+              (BoxShadow{Color(0xFF000000), 0, 0, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shadows, ShadowTest,
+                         ::testing::Values(ShadowCase{"Drop", kDropShadow, 0x29000000, 0, 3, 6},
+                                           ShadowCase{"HeadingText", kHeadingTextShadow, 0x29000000, 0, 1, 2},
+                                           ShadowCase{"RoundedContainer", kRoundedContainerShadow, 0x29000000, 2, 3, 6}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ColorThemeTest, HiddenDropShadowRemovesTheFilledButtonsElevation) {
+    EXPECT_EQ(filledButtonElevation(build(R"({"hide_drop_shadow": true})").hideDropShadow), 0);
     EXPECT_EQ(filledButtonElevation(build(R"({"hide_drop_shadow": false})").hideDropShadow), 6);
+    EXPECT_EQ(filledButtonElevation(build("{}").hideDropShadow), 6);
 }
 
 // One unreadable value keeps that role's default; the good value next to it is still read.
@@ -152,14 +174,64 @@ TextTheme buildText(const char* styles) {
 
 const std::string kMontserrat = "packages/kinlo_components/Montserrat";
 
-TEST(TextThemeTest, WithoutHostStylesEveryRoleHasItsDefault) {
-    const TextTheme theme = buildTextTheme(nullptr);
-    EXPECT_EQ(theme, defaultTextTheme());
-    EXPECT_EQ(buildText("{}"), theme);
-    EXPECT_EQ(theme.displayLarge, (TextStyle{kMontserrat, 45.0, 800, std::nullopt}));
-    EXPECT_EQ(theme.titleMedium, (TextStyle{kMontserrat, 16.0, 400, std::nullopt}));
-    EXPECT_EQ(theme.labelLarge, (TextStyle{kMontserrat, 15.0, 700, std::nullopt}));
-    EXPECT_EQ(theme.labelSmall, (TextStyle{kMontserrat, 10.0, 700, std::nullopt}));
+// The fifteen text roles: their host key and default size and weight. Every default is in the
+// package's Montserrat, without a colour of its own.
+struct RoleCase {
+    const char* hostKey;
+    TextStyle TextTheme::*member;
+    double size;
+    int weight;
+};
+
+const RoleCase kRoles[] = {
+    {"display_large", &TextTheme::displayLarge, 45, 800},   {"display_medium", &TextTheme::displayMedium, 45, 700},
+    {"display_small", &TextTheme::displaySmall, 36, 700},   {"headline_large", &TextTheme::headlineLarge, 28, 700},
+    {"headline_medium", &TextTheme::headlineMedium, 24, 700}, {"headline_small", &TextTheme::headlineSmall, 18, 700},
+    {"title_large", &TextTheme::titleLarge, 16, 700},       {"title_medium", &TextTheme::titleMedium, 16, 400},
+    {"title_small", &TextTheme::titleSmall, 14, 700},       {"body_large", &TextTheme::bodyLarge, 14, 400},
+    {"body_medium", &TextTheme::bodyMedium, 12, 400},       {"body_small", &TextTheme::bodySmall, 12, 400},
+    {"label_large", &TextTheme::labelLarge, 15, 700},       {"label_medium", &TextTheme::labelMedium, 12, 700},
+    {"label_small", &TextTheme::labelSmall, 10, 700},
+};
+
+void PrintTo(const RoleCase& role, std::ostream* os) { *os << role.hostKey; }
+
+TextStyle defaultOf(const RoleCase& role) { return TextStyle{kMontserrat, role.size, role.weight, std::nullopt}; }
+
+class TextRoleTest : public ::testing::TestWithParam<RoleCase> {};
+
+TEST_P(TextRoleTest, DefaultsWithoutAHostStyle) {
+    const RoleCase& role = GetParam();
+    EXPECT_EQ(buildTextTheme(nullptr).*role.member, defaultOf(role));
+    EXPECT_EQ(buildText("{}").*role.member, defaultOf(role));
+    EXPECT_EQ(buildText(("{\"" + std::string(role.hostKey) + "\": null}").c_str()).*role.member, defaultOf(role));
+}
+
+// The host's style for this key replaces this role whole; the other fourteen keep their defaults.
+TEST_P(TextRoleTest, HostKeyRestylesThatRoleOnly) {
+    const RoleCase& role = GetParam();
+    const TextTheme theme =
+        buildText(("{\"" + std::string(role.hostKey) + R"(": {"font": "Inter", "weight": 600, "size": 21}})").c_str());
+    EXPECT_EQ(theme.*role.member, (TextStyle{"packages/kinlo_components/Inter", 21.0, 600, std::nullopt}));
+    for (const RoleCase& other : kRoles) {
+        if (other.member == role.member) continue;
+        EXPECT_EQ(theme.*other.member, defaultOf(other)) << other.hostKey;
+    }
+}
+
+TEST_P(TextRoleTest, WithColorRecoloursTheRoleAndKeepsItsSize) {
+    const RoleCase& role = GetParam();
+    TextStyle expected = defaultOf(role);
+    expected.color = Color(0xFF4F4F4F);
+    EXPECT_EQ(defaultTextTheme().withColor(Color(0xFF4F4F4F)).*role.member, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roles, TextRoleTest, ::testing::ValuesIn(kRoles),
+                         [](const auto& info) { return std::string(info.param.hostKey); });
+
+TEST(TextThemeTest, WithoutHostStylesTheThemeIsTheDefaultOne) {
+    EXPECT_EQ(buildTextTheme(nullptr), defaultTextTheme());
+    EXPECT_EQ(buildText("{}"), defaultTextTheme());
 }
 
 TEST(TextThemeTest, HostStyleReplacesOneRoleWhole) {
@@ -190,14 +262,6 @@ INSTANTIATE_TEST_SUITE_P(HostStyles, BadTextStyleTest,
 
 TEST(TextThemeTest, StylesThatAreNotAMapGiveDefaults) {
     EXPECT_EQ(buildText(R"([{"font": "Montserrat"}])"), defaultTextTheme());
-}
-
-TEST(TextThemeTest, WithColorRecoloursEveryRole) {
-    const TextTheme recoloured = defaultTextTheme().withColor(Color(0xFF4F4F4F));
-    for (const TextRole& role : kTextRoles) {
-        EXPECT_EQ((recoloured.*role.member).color, Color(0xFF4F4F4F)) << role.name;
-        EXPECT_EQ((recoloured.*role.member).size, role.defaultSize) << role.name;
-    }
 }
 
 TEST(FontFamilyForDisplayTest, StripsThePackagePrefix) {

@@ -2,6 +2,8 @@
 
 #include "kinlo_components/theme/ui/kinlo_images.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -48,6 +50,12 @@ bool effectivelyVisible(const QQuickItem* item) {
 }
 
 }  // namespace
+
+QStringList failureTextParts(const QString& body, int status, const QStringList& more) {
+    QStringList parts{body, QStringLiteral("returned"), QStringLiteral("Exception")};
+    if (status != 0) parts << QStringLiteral("status %1").arg(status);
+    return parts + more;
+}
 
 QVariant property(const QObject* item, const char* name) { return item ? item->property(name) : QVariant(); }
 
@@ -134,6 +142,23 @@ QQuickItem* ViewHarness::findByText(const QString& text) const {
     return out.isEmpty() ? nullptr : out.first();
 }
 
+QStringList ViewHarness::visibleTextsContaining(const QStringList& parts) const {
+    QList<QQuickItem*> out;
+    collect(
+        _view->contentItem(),
+        [&](QQuickItem* item) {
+            const QVariant value = item->property("text");
+            if (!value.isValid() || !effectivelyVisible(item)) return false;
+            const QString text = value.toString();
+            return std::any_of(parts.begin(), parts.end(),
+                               [&](const QString& part) { return !part.isEmpty() && text.contains(part); });
+        },
+        out, false);
+    QStringList texts;
+    for (const QQuickItem* item : out) texts << item->property("text").toString();
+    return texts;
+}
+
 QList<QQuickItem*> ViewHarness::findAllByType(const QString& typeName) const {
     QList<QQuickItem*> out;
     collect(
@@ -151,6 +176,14 @@ bool ViewHarness::tap(QQuickItem* item, QPointF offset) {
     const QPointF scene = item->mapToScene(local);
     if (!QRectF(QPointF(0, 0), _view->size()).contains(scene)) return false;
     QTest::mouseClick(_view.get(), Qt::LeftButton, Qt::NoModifier, scene.toPoint());
+    return true;
+}
+
+bool ViewHarness::doubleTap(QQuickItem* item) {
+    if (item == nullptr || !effectivelyVisible(item)) return false;
+    const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    if (!QRectF(QPointF(0, 0), _view->size()).contains(scene)) return false;
+    QTest::mouseDClick(_view.get(), Qt::LeftButton, Qt::NoModifier, scene.toPoint());
     return true;
 }
 

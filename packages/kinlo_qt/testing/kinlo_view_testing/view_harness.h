@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <chrono>
@@ -45,6 +46,9 @@ public:
     QList<QQuickItem*> findAllByObjectName(const QString& name) const;
     // The first visible item whose `text` property is exactly `text`; null when none.
     QQuickItem* findByText(const QString& text) const;
+    // The visible texts that hold any of `parts` (empty parts are skipped), for a check that a text is
+    // never shown, not even inside a longer one; empty when none does.
+    QStringList visibleTextsContaining(const QStringList& parts) const;
     // Every item of a QML type (its meta-object class name begins with `typeName`, e.g. "DropShadow").
     QList<QQuickItem*> findAllByType(const QString& typeName) const;
 
@@ -52,6 +56,8 @@ public:
     // missing, hidden or outside the window.
     bool tap(QQuickItem* item, QPointF offset = QPointF(-1, -1));
     bool tapText(const QString& text) { return tap(findByText(text)); }
+    // Two clicks at the item's centre, the second one a double click. False as for tap.
+    bool doubleTap(QQuickItem* item);
     bool tapObject(const QString& name) { return tap(findByObjectName(name)); }
     // Press, move in steps and release: a drag from `from` to `to` in window coordinates.
     void drag(QPointF from, QPointF to, int steps = 8);
@@ -71,6 +77,11 @@ private:
     std::unique_ptr<QQuickView> _view;
     QString _errors;
 };
+
+// What a failure's text is made of, none of which an error screen may show: the response body, the
+// words the error texts are written with ("returned", "Exception"), the status as they give it
+// ("status 500"; none for 0) and `more`.
+QStringList failureTextParts(const QString& body, int status, const QStringList& more = {});
 
 // The QObject property `name` of `item` (invalid QVariant when the item is null).
 QVariant property(const QObject* item, const char* name);

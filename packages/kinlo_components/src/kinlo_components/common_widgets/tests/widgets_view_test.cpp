@@ -4,18 +4,19 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "kinlo_components/common_widgets/ui/expansion_panel_list_model.h"
 #include "kinlo_components/navigation/routes.h"
+#include "kinlo_view_testing/animation_clock.h"
 #include "kinlo_view_testing/test_module.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 #include "kinlo_view_testing/view_harness.h"
@@ -99,27 +100,36 @@ TEST(ThemeModel, HostThemeRestylesColoursAndRoles) {
     EXPECT_EQ(theme.outlinedButtonBorderColor(), QColor(0, 255, 0));
 }
 
-// The module's theme moves to new colours linearly over 200 ms; fonts change at once.
+// The module's theme moves to new colours linearly over 200 ms; fonts change at once. The animation
+// runs on a clock of the test's own, so the colour at each point is exact whatever the machine's load.
 TEST(ThemeModel, AnimatedChangeMovesColoursLinearlyOver200Ms) {
     ViewHarness::ensureApp();
+    testing::AnimationClock clock;
     ThemeModel theme(nullptr);
     theme.setAnimatesChanges(true);
     const QColor before = theme.primaryColor();
+    ASSERT_EQ(before, QColor(0x3E, 0x66, 0xB9));
+    const QColor after(0xFF, 0x00, 0x00);
     const auto styles = nlohmann::ordered_json::parse(R"({"title_large": {"font": "Montserrat", "size": 30}})");
-    QElapsedTimer clock;
-    clock.start();
     theme.apply(ColorTheme{}, buildTextTheme(&styles), Color(0xFFFF0000));
     EXPECT_EQ(theme.primaryColor(), before);
     EXPECT_EQ(theme.titleLarge().pixelSize(), 30);
-    bool sawBetween = false;
-    while (theme.primaryColor() != QColor(255, 0, 0) && clock.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    const auto expectPartWay = [&](double part) {
         const QColor now = theme.primaryColor();
-        if (now != before && now != QColor(255, 0, 0)) sawBetween = true;
-    }
-    EXPECT_EQ(theme.primaryColor(), QColor(255, 0, 0));
-    EXPECT_TRUE(sawBetween);
-    EXPECT_GE(clock.elapsed(), 190);
+        const auto between = [&](int from, int to) { return from + (to - from) * part; };
+        EXPECT_NEAR(now.red(), between(before.red(), after.red()), 1) << part;
+        EXPECT_NEAR(now.green(), between(before.green(), after.green()), 1) << part;
+        EXPECT_NEAR(now.blue(), between(before.blue(), after.blue()), 1) << part;
+    };
+    ASSERT_TRUE(clock.advance(std::chrono::milliseconds(50))) << "the colour change is not animated";
+    expectPartWay(0.25);
+    ASSERT_TRUE(clock.advance(std::chrono::milliseconds(50)));
+    expectPartWay(0.5);
+    ASSERT_TRUE(clock.advance(std::chrono::milliseconds(90)));
+    expectPartWay(0.95);
+    clock.advance(std::chrono::milliseconds(10));
+    EXPECT_EQ(theme.primaryColor(), after);
 }
 
 struct ShadowCase {
@@ -217,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Stack, CustomBackButtonTap,
                          ::testing::Values(BackButtonCase{"FirstPageLeavesTheModule", false, false, 0, 1},
                                            BackButtonCase{"LaterPageGoesBack", true, true, 1, 0},
                                            BackButtonCase{"StackGrownAfterBuildStillLeaves", false, true, 0, 1},
-                                           BackButtonCase{"StackShrunkAfterBuildStillPops", true, false, 0, 0}),
+                                           // Built to go back, it finds only the first page when tapped: it neither pops that page nor leaves.
+                                           BackButtonCase{"StackShrunkAfterBuildNeitherPopsNorLeaves", true, false, 0, 0}),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(WidgetsView, CloseButtonsLeaveTheModule) {
@@ -775,16 +786,40 @@ Rectangle { color: "white"
     EXPECT_TRUE(outsideStaysWhite) << "only the shapes are drawn, their rounded corners cut";
 }
 
+// A point of the window and the colour drawn there (ARGB, seen over the white window).
+struct Probe {
+    int x;
+    int y;
+    QRgb argb;
+};
+
+QColor overWhite(QRgb argb) {
+    const double a = qAlpha(argb) / 255.0;
+    const auto part = [a](int c) { return int(std::lround(c * a + 255 * (1 - a))); };
+    return QColor(part(qRed(argb)), part(qGreen(argb)), part(qBlue(argb)));
+}
+
 struct GalleryCase {
     std::string name;
     const char* qml;
+    std::vector<Probe> probes;
 };
+
+void PrintTo(const GalleryCase& c, std::ostream* os) { *os << c.name; }
 
 class WidgetGallery : public WidgetsView, public ::testing::WithParamInterface<GalleryCase> {};
 
 TEST_P(WidgetGallery, LoadsAndDraws) {
     load(QString::fromUtf8(GetParam().qml));
     shot(QString::fromStdString(GetParam().name));
+    const QImage frame = ui().view().grabWindow();
+    for (const Probe& probe : GetParam().probes) {
+        const QColor drawn = frame.pixelColor(probe.x, probe.y);
+        const QColor wanted = overWhite(probe.argb);
+        EXPECT_NEAR(drawn.red(), wanted.red(), 2) << probe.x << "," << probe.y;
+        EXPECT_NEAR(drawn.green(), wanted.green(), 2) << probe.x << "," << probe.y;
+        EXPECT_NEAR(drawn.blue(), wanted.blue(), 2) << probe.x << "," << probe.y;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -801,14 +836,18 @@ KinloScaffold { backgroundColor: Theme.assessmentsLight; heightTop: 160; content
       KinloText { anchors.centerIn: parent; text: "Rounded container"; textRole: Theme.titleLarge } }
     InstructionsList { width: parent.width; indicatorColor: Theme.assessments
       instructions: ["Stand tall with your feet hip-width apart.", "Raise both arms slowly over your head.", "Hold for three seconds, then lower."] }
-  } })"},
+  } })",
+                    // The assessments light colour above the white panel.
+                    {{380, 120, 0x1A3E66B9}, {195, 700, 0xFFFFFFFF}}},
         GalleryCase{"stack_scaffold", R"(import QtQuick
 import Kinlo
 StackScaffold { backgroundColor: Theme.prescriptionsLight
   Column { x: 24; width: parent.width - 48; spacing: 12; AppBarSpacing {}
     Repeater { model: 3; CircleCheckboxListTile { width: parent.width; title: "Dumbbells " + index; subtitle: "Pair of light weights"; color: Theme.session; value: index === 1 } }
     Row { spacing: 16; IconStatus { size: 24 } IconStatus { size: 35 } CustomRectableButton { buttonSize: Qt.size(120, 50); text: "Upper body"; selected: true } CustomRectableButton { buttonSize: Qt.size(80, 50); text: "Core" } }
-  } })"},
+  } })",
+                    // The prescriptions light colour above the white panel from 200 down.
+                    {{380, 120, 0x1A38BFA7}, {195, 700, 0xFFFFFFFF}}},
         GalleryCase{"placeholders", R"(import QtQuick
 import Kinlo
 Rectangle { color: Theme.kinloBeige
@@ -817,20 +856,26 @@ Rectangle { color: Theme.kinloBeige
     Shimmer { width: parent.width; height: 202; GridContentPlaceholder { width: parent.width } }
     Shimmer { width: parent.width; height: 120; ListTileContentPlaceholder {} }
     VideoLoading { width: parent.width; height: 200 }
-  } })"},
+  } })",
+                    // Beige between the shapes and under them.
+                    {{195, 300, 0xFFF9F7F4}, {195, 800, 0xFFF9F7F4}}},
         GalleryCase{"media_fallbacks", R"(import QtQuick
 import Kinlo
 Column { spacing: 16; topPadding: 40
   EmptyVideo { width: 390; height: 240 }
   Row { x: 16; spacing: 16; CachedImage { width: 150; height: 150 } EmptyImage { width: 120; height: 90 } }
   PoweredByBottom { width: 390; backgroundColor: Theme.kinloBeige }
-})"},
+})",
+                    // The empty video's beige area, the white window below the column.
+                    {{195, 240, 0xFFF9F7F4}, {195, 700, 0xFFFFFFFF}}},
         GalleryCase{"slider_disabled", R"(import QtQuick
 import Kinlo
 Column { x: 24; y: 80; spacing: 40
   CustomSlider { width: 342; values: [30] }
   CustomSlider { width: 342; values: [70]; enabled: false }
-})"}),
+})",
+                    // The enabled slider's inactive track and its handle in the assessments colour.
+                    {{300, 104, 0xFFF6E0A6}, {135, 90, 0xFF3E66B9}}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
