@@ -170,7 +170,8 @@ TEST_P(AssessmentsBadCatalogue, ShowsTheErrorScreenAndGoBackReturns) {
     open(routes::directory(), {routes::assessments()});
     ASSERT_TRUE(waitText("Something went wrong."));
     EXPECT_EQ(ui().findByText("Assessments"), nullptr);
-    EXPECT_EQ(ui().findByText(QString::fromStdString(bad.body)), nullptr);
+    const QStringList leaked = ui().visibleTextsContaining(failureTextParts(QString::fromStdString(bad.body), bad.status));
+    EXPECT_TRUE(leaked.isEmpty()) << leaked.join(" | ").toStdString();
     shot("catalogue_error_" + QString::fromStdString(bad.name));
     ASSERT_TRUE(ui().tapText("GO BACK"));
     EXPECT_TRUE(waitTop("directory"));

@@ -68,7 +68,8 @@ std::string nestedCause(std::exception_ptr error) {
 
 class CatalogueCase : public AssessmentsHarness, public ::testing::TestWithParam<std::string> {
 protected:
-    // Scripts the backend from the fixture: assessments (or a raw body), values, dimensions.
+    // Scripts the backend from the fixture: assessments (or a raw body), then values and dimensions
+    // when the fixture has values.
     void script(const Json& fixture) {
         Json assessments = Json::array();
         for (const auto& fields : fixture.at("assessments")) assessments.push_back(wireAssessment(fields));
@@ -82,6 +83,8 @@ protected:
             return;
         }
         http.reply(200, resultBody(assessments));
+        // A catalogue that fails on its assessments asks for nothing more.
+        if (!fixture.contains("values")) return;
         http.reply(200, resultBody(values(fixture.at("values"))));
         if (fixture.contains("dimensions_status")) {
             http.reply(fixture["dimensions_status"].get<int>(), R"({"error":"boom"})");

@@ -239,8 +239,10 @@ TEST_F(HealthScoreView, AFailedCallShowsTheErrorScreenAndGoBackClosesThePage) {
     open();
     answer();
     ASSERT_TRUE(ui().waitFor([&] { return ui().findByText("Something went wrong.") != nullptr; }));
-    // The failure's text is never shown.
-    EXPECT_EQ(ui().findByText("Exception: Exception: Error getUserHealthScore"), nullptr);
+    // The failure's text is never shown, not even in part.
+    const QStringList leaked =
+        ui().visibleTextsContaining(testing::failureTextParts(R"({"success": false})", 200, {"getUserHealthScore"}));
+    EXPECT_TRUE(leaked.isEmpty()) << leaked.join(" | ").toStdString();
     EXPECT_EQ(_http.requests().size(), 1u);
     shot("error");
 
