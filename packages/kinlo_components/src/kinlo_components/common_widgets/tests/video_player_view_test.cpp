@@ -2,7 +2,9 @@
 
 #include <ostream>
 
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QStyleHints>
 #include <QtQml/qqmlextensionplugin.h>
 #include <map>
 
@@ -159,7 +161,6 @@ struct ControlsCase {
     const char* name;
     bool isPlaying;
     const char* middleIcon;
-    const char* middleName;
 };
 
 void PrintTo(const ControlsCase& c, std::ostream* os) { *os << c.name; }
@@ -192,11 +193,19 @@ VideoPlayerControls {
     ASSERT_TRUE(ui().tapObject("previousButton"));
     ASSERT_TRUE(ui().waitFor([&] { return property(ui().root(), "taps").toStringList().size() == 3; }));
     EXPECT_EQ(property(ui().root(), "taps").toStringList(), (QStringList{"play", "forward", "previous"}));
+
+    // A double tap on previous is that gesture alone: neither of its taps counts as a tap of its own,
+    // not even once the double-tap interval is over.
+    ASSERT_TRUE(ui().doubleTap(ui().findByObjectName("previousButton")));
+    ASSERT_TRUE(ui().waitFor([&] { return property(ui().root(), "taps").toStringList().size() == 4; }));
+    ui().waitFor([] { return false; }, std::chrono::milliseconds(2 * QGuiApplication::styleHints()->mouseDoubleClickInterval()));
+    EXPECT_EQ(property(ui().root(), "taps").toStringList(),
+              (QStringList{"play", "forward", "previous", "doublePrevious"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(States, VideoControls,
-                         ::testing::Values(ControlsCase{"playing", true, "assets/pause_icon.svg", "Pause"},
-                                           ControlsCase{"paused", false, "assets/play_icon.svg", "Play"}),
+                         ::testing::Values(ControlsCase{"playing", true, "assets/pause_icon.svg"},
+                                           ControlsCase{"paused", false, "assets/play_icon.svg"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -372,6 +372,9 @@ TEST_F(AssessmentPageView, AnUnknownAssessmentShowsTheErrorScreen) {
     open(routes::assessments(), {routes::assessment(999)});
     ASSERT_TRUE(waitText("Something went wrong."));
     EXPECT_EQ(_backend.count("GET /api/v1/assessments/999"), 1);
+    const QStringList leaked = ui().visibleTextsContaining(
+        failureTextParts(R"({"result": null, "error_message": "not found"})", 404, {"not found"}));
+    EXPECT_TRUE(leaked.isEmpty()) << leaked.join(" | ").toStdString();
     shot("assessment_error");
     ASSERT_TRUE(ui().tapText("GO BACK"));
     EXPECT_TRUE(waitTop("assessments"));
