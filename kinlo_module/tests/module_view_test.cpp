@@ -122,6 +122,14 @@ protected:
         QTest::mouseClick(window, Qt::LeftButton, {}, centre);
     }
 
+    // The route names of the module's page stack, first page first.
+    std::vector<std::string> routeNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : kinlo::providedByEngine<kinlo::Navigator>(qmlEngine(window))->stack().entries())
+            names.push_back(entry.route.name);
+        return names;
+    }
+
     // The theme the module handed to its engine.
     kinlo::ThemeModel* theme() const { return kinlo::providedByEngine<kinlo::ThemeModel>(qmlEngine(window)); }
 
@@ -144,23 +152,49 @@ TEST_F(Module, ShowsTheDirectoryBeforeAnyConfiguration) {
     EXPECT_EQ(qmlEngine(window)->uiLanguage(), "en-US");
 }
 
+// A new starting page discards every page and shows only itself; the same starting page, with a new
+// colour or a new id, keeps every page as it is.
 TEST_F(Module, ANewStartingPageResetsTheStackAndAColourKeepsIt) {
     ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard", "primaryColor": "#3E66B9"})").success);
     ASSERT_TRUE(waitForPage("movement-health-dashboard"));
     QQuickItem* dashboard = currentPage();
+    tap(findVisible(dashboard, [](QQuickItem* i) { return i->objectName() == "dashboardTile_minis"; }));
+    ASSERT_TRUE(waitForPage("minis"));
+    QQuickItem* sessions = currentPage();
+    ASSERT_EQ(routeNames(), (std::vector<std::string>{"movement-health-dashboard", "minis"}));
 
     ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard", "primaryColor": "#FF0000"})").success);
     waitFor([&] { return theme()->primaryColor() == QColor(0xFF, 0, 0); });
     EXPECT_EQ(theme()->primaryColor(), QColor(0xFF, 0, 0));
-    EXPECT_EQ(currentPage(), dashboard) << "the same starting page restyles in place";
+    EXPECT_EQ(routeNames(), (std::vector<std::string>{"movement-health-dashboard", "minis"}));
+    EXPECT_EQ(stack()->property("depth").toInt(), 2);
+    EXPECT_EQ(currentPage(), sessions) << "the same starting page restyles in place";
 
     ASSERT_TRUE(configure(R"({"startingPage": "assessment"})").success);
     EXPECT_TRUE(waitForPage("empty-keys"));
+    EXPECT_EQ(routeNames(), std::vector<std::string>{"empty-keys"});
+    EXPECT_EQ(stack()->property("depth").toInt(), 1);
     EXPECT_TRUE(waitFor([&] {
         return findVisible(window->contentItem(), [](QQuickItem* i) {
                    return i->property("text").toString() == "apiKey & userId params are required";
                }) != nullptr;
     }));
+}
+
+TEST_F(Module, TheSameStartingPageWithANewIdKeepsThePage) {
+    ASSERT_TRUE(configure(R"({"startingPage": "assessment", "assessmentId": 12})").success);
+    ASSERT_TRUE(waitForPage("assessment"));
+    QQuickItem* assessment = currentPage();
+    EXPECT_EQ(assessment->property("assessmentId").toInt(), 12);
+
+    // The colour shows when the new message has reached the root view; a reset would be immediate.
+    ASSERT_TRUE(configure(R"({"startingPage": "assessment", "assessmentId": 13, "primaryColor": "#FF0000"})").success);
+    ASSERT_TRUE(waitFor([&] { return theme()->primaryColor() == QColor(0xFF, 0, 0); }));
+    QTest::qWait(100);
+    EXPECT_EQ(routeNames(), std::vector<std::string>{"assessment"});
+    EXPECT_EQ(stack()->property("depth").toInt(), 1);
+    EXPECT_EQ(currentPage(), assessment);
+    EXPECT_EQ(currentPage()->property("assessmentId").toInt(), 12);
 }
 
 TEST_F(Module, AnInvalidPrimaryColourKeepsTheDefaultAndTheModuleRunning) {
