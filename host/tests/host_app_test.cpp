@@ -248,10 +248,14 @@ TEST(HostApp, ConfigurationThatIsNotUtf8IsReportedAndTheModuleRunsOn) {
     {
         HostApp host(options);
         ASSERT_FALSE(host.start().has_value());
-        QTimer::singleShot(300, qApp, [&] {
+        // The module's window shows however long a loaded machine takes; a hung start fails with 99.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, qApp, [&] {
             windowShown = fakeModule().window != nullptr && fakeModule().window->isVisible();
-            QCoreApplication::exit(42);
+            if (windowShown) QCoreApplication::exit(42);
         });
+        poll.start(10);
+        QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(99); });
         code = QGuiApplication::exec();
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
