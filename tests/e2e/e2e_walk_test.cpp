@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -276,6 +277,8 @@ struct AssessmentWalk {
     std::string usage;
     std::vector<std::string> submissions;  // the bodies POSTed to /api/v1/assessment_values, in order
     std::string screenshot;
+    // "METHOD /path" requests the walk depends on, each made at least once and answered with that status.
+    std::vector<std::pair<std::string, int>> answered = {};
 };
 
 void PrintTo(const AssessmentWalk& walk, std::ostream* os) { *os << walk.name; }
@@ -309,6 +312,16 @@ TEST_P(E2eAssessmentWalk, SubmitsWhatTheUserAnsweredAndCountsIt) {
         bodies.push_back(request.at("body").get<std::string>());
     }
     EXPECT_EQ(bodies, walk.submissions) << transcript(run);
+
+    for (const auto& [request, status] : walk.answered) {
+        std::vector<int> statuses;
+        for (const Json& entry : recordedRequests()) {
+            if (entry.at("method").get<std::string>() + " " + entry.at("path").get<std::string>() == request)
+                statuses.push_back(entry.at("status").get<int>());
+        }
+        EXPECT_FALSE(statuses.empty()) << request << " was never made" << transcript(run);
+        for (const int answeredWith : statuses) EXPECT_EQ(answeredWith, status) << request << transcript(run);
+    }
 }
 
 const Json kCatalogueStart = {{"startingPage", "assessments"}};
@@ -330,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
                        kCatalogueStart, usageJson(2, 0), {}, "02-again.png"},
         // A 404 on the one assessment: the error screen, and the module still leaves properly.
         AssessmentWalk{"UnknownAssessment", "assessment_not_found.walk", "assessment_not_found.json",
-                       {{"startingPage", "assessment"}, {"assessmentId", 999}}, kZeroUsage, {}, "01-error.png"}),
+                       {{"startingPage", "assessment"}, {"assessmentId", 999}}, kZeroUsage, {}, "01-error.png",
+                       {{"GET /api/v1/assessments/999", 404}}}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

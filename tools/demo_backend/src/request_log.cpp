@@ -10,7 +10,7 @@ RequestLog::RequestLog(const std::optional<std::filesystem::path>& file) {
     if (!_file) throw std::runtime_error("cannot open record file " + file->string());
 }
 
-Json RequestLog::entryOf(const httplib::Request& request) {
+Json RequestLog::entryOf(const httplib::Request& request, int status) {
     Json query = Json::object();
     for (const auto& [key, value] : parseQuery(request.target)) query[key] = value;
     Json headers = Json::object();
@@ -21,11 +21,12 @@ Json RequestLog::entryOf(const httplib::Request& request) {
         headers[name] = value;
     }
     return Json{{"method", request.method},  {"path", request.path},          {"target", request.target},
-                {"query", std::move(query)}, {"headers", std::move(headers)}, {"body", request.body}};
+                {"query", std::move(query)}, {"headers", std::move(headers)}, {"body", request.body},
+                {"status", status}};
 }
 
-void RequestLog::record(const httplib::Request& request) {
-    Json entry = entryOf(request);
+void RequestLog::record(const httplib::Request& request, int status) {
+    Json entry = entryOf(request, status);
     std::lock_guard lock(_mutex);
     if (_file.is_open()) {
         // Replace invalid UTF-8 instead of failing: the body is whatever the client sent.

@@ -17,12 +17,14 @@ public:
     // Throws std::runtime_error when the file cannot be opened for appending.
     explicit RequestLog(const std::optional<std::filesystem::path>& file);
 
-    void record(const httplib::Request& request);
+    // `status` is the one the answer carries.
+    void record(const httplib::Request& request, int status);
     Json entries() const;
     void clear();
 
-    // {"method", "path", "target", "query", "headers", "body"}; "query" is decoded, "target" as sent.
-    static Json entryOf(const httplib::Request& request);
+    // {"method", "path", "target", "query", "headers", "body", "status"}; "query" is decoded, "target"
+    // as sent, "status" the answer's.
+    static Json entryOf(const httplib::Request& request, int status);
 
 private:
     mutable std::mutex _mutex;

@@ -59,8 +59,8 @@ DemoServer::DemoServer(ServerOptions options)
 
     // Runs once the body has been read and the answer made, but before it is sent: a client that has its
     // answer always finds its request in the log.
-    _server.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-        if (!startsWith(request.path, "/__")) _log.record(request);
+    _server.set_post_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+        if (!startsWith(request.path, "/__")) _log.record(request, response.status);
     });
 
     Routes routes(_server, [this](const httplib::Request& request) { return authorized(request); });

@@ -100,6 +100,7 @@ TEST_F(RequestLogTest, RecordsEachRequestAsTheClientSentIt) {
     EXPECT_EQ(relief["body"], R"({"current_node":0,"assessment_values":{}})");
     EXPECT_EQ(relief["headers"].value("authorization", ""), "Apikey demo-key");
     EXPECT_EQ(relief["headers"].value("Content-Type", ""), "application/json");
+    EXPECT_EQ(relief["status"], 200);
 
     const Json& values = entries[1];
     EXPECT_EQ(values["method"], "GET");
@@ -108,6 +109,7 @@ TEST_F(RequestLogTest, RecordsEachRequestAsTheClientSentIt) {
     EXPECT_EQ(values["query"], (Json{{"user_id", "u 1"}, {"x", "+="}}));
     EXPECT_EQ(values["headers"].value("Authorization", ""), "Apikey demo-key");
     EXPECT_FALSE(values["headers"].contains("REMOTE_ADDR"));
+    EXPECT_EQ(values["status"], 200);
 }
 
 TEST_F(RequestLogTest, RecordsRefusedRequestsButNotItsOwnEndpoints) {
@@ -118,6 +120,17 @@ TEST_F(RequestLogTest, RecordsRefusedRequestsButNotItsOwnEndpoints) {
     ASSERT_EQ(entries.size(), 1u) << entries.dump(2);
     EXPECT_FALSE(entries[0]["headers"].contains("Authorization"));
     EXPECT_EQ(entries[0]["body"], body);
+    EXPECT_EQ(entries[0]["status"], 401);
+}
+
+TEST_F(RequestLogTest, RecordsTheStatusOfEachAnswer) {
+    ASSERT_EQ(get("/api/v1/assessments/999", withKey("demo-key"))->status, 404);
+    ASSERT_EQ(get("/api/v1/no_such_endpoint", withKey("demo-key"))->status, 404);
+    const Json entries = getJson("/__requests");
+    ASSERT_EQ(entries.size(), 2u) << entries.dump(2);
+    EXPECT_EQ(entries[0]["path"], "/api/v1/assessments/999");
+    EXPECT_EQ(entries[0]["status"], 404);
+    EXPECT_EQ(entries[1]["status"], 404);
 }
 
 TEST_F(RequestLogTest, ResetForgetsRecordedRequests) {
