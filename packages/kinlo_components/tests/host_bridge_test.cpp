@@ -75,75 +75,28 @@ const char* kFullConfiguration = R"({
   "theme": {"colors": {"assessments": "#FF0000"}, "text_styles": {"title_large": {"size": 20}}}
 })";
 
-struct ConfigurationCase {
-    const char* name;
-    std::vector<std::string> messages;  // sent in order; the last one is checked
-    bool lastSucceeds;
-    std::function<void(const ModuleKeys& before, const ModuleKeys& after)> check;
-};
-
-class HostConfiguration : public ::testing::TestWithParam<ConfigurationCase> {};
-
-TEST_P(HostConfiguration, MergesOrRejects) {
-    const auto& c = GetParam();
+// How messages merge into the record is the configuration's own table; here, that the channel applies
+// each message to the record the module reads, and leaves it alone when one is refused.
+TEST(HostBridge, EachConfigurationMergesIntoTheModulesRecord) {
     HostBridge bridge;
-    for (std::size_t i = 0; i + 1 < c.messages.size(); ++i) ASSERT_TRUE(bridge.configure(c.messages[i]).success);
-    const ModuleKeys before = bridge.keys();
-    const MethodEnvelope reply = bridge.configure(c.messages.back());
-    EXPECT_EQ(reply.success, c.lastSucceeds) << reply.message;
-    if (!c.lastSucceeds) {
-        EXPECT_FALSE(reply.message.empty());
-        EXPECT_EQ(bridge.keys(), before) << "a rejected configuration leaves the record unchanged";
-    }
-    c.check(before, bridge.keys());
+    ASSERT_TRUE(bridge.configure(kFullConfiguration).success);
+    const MethodEnvelope reply = bridge.configure("{}");
+    EXPECT_TRUE(reply.success) << reply.message;
+    const ModuleKeys expected =
+        mergeModuleKeys(mergeModuleKeys(ModuleKeys{}, parseConfiguration(kFullConfiguration)), parseConfiguration("{}"));
+    EXPECT_EQ(bridge.keys(), expected);
+    EXPECT_EQ(bridge.keys().apiBaseUrl, "http://127.0.0.1:9");
 }
 
-const ConfigurationCase configurationCases[] = {
-    {"EmptyObjectClearsCredentialsAndKeepsTheRest",
-     {kFullConfiguration, "{}"},
-     true,
-     [](const ModuleKeys&, const ModuleKeys& k) {
-         EXPECT_EQ(k.apiKey, "");
-         EXPECT_EQ(k.userId, "");
-         ASSERT_TRUE(k.workoutCategories);
-         EXPECT_TRUE(k.workoutCategories->empty());
-         EXPECT_EQ(k.dashboardItems, defaultDashboardItems());
-         EXPECT_TRUE(!k.colorTheme || k.colorTheme->empty());
-         EXPECT_TRUE(!k.textTheme || k.textTheme->empty());
-         EXPECT_EQ(k.startingPage, "assessment");
-         EXPECT_EQ(k.primaryColor, "#FF0000");
-         EXPECT_EQ(k.fontFamily, "Inter");
-         EXPECT_TRUE(k.isAppBarTransparent);
-         EXPECT_EQ(k.apiBaseUrl, "http://127.0.0.1:9");
-         EXPECT_EQ(k.assessmentId, 12);
-         EXPECT_EQ(k.reliefId, 3);
-     }},
-    {"AssessmentIdSurvivesAMessageWithoutIt",
-     {R"({"assessmentId": 7})", R"({"apiKey": "x"})"},
-     true,
-     [](const ModuleKeys&, const ModuleKeys& k) { EXPECT_EQ(k.assessmentId, 7); }},
-    {"ThemeWithOnlyTextStylesKeepsTheColours",
-     {kFullConfiguration, R"({"theme": {"text_styles": {}}})"},
-     true,
-     [](const ModuleKeys& before, const ModuleKeys& k) {
-         ASSERT_TRUE(k.colorTheme);
-         EXPECT_EQ(*k.colorTheme, *before.colorTheme);
-     }},
-    {"DashboardItemThatIsANumberFails", {kFullConfiguration, R"({"dashboard_items": ["minis", 3]})"}, false,
-     [](const ModuleKeys&, const ModuleKeys&) {}},
-    {"FractionForAnIntegerFails", {R"({"assessmentId": 7.5})"}, false, [](const ModuleKeys&, const ModuleKeys&) {}},
-    {"IntegerWrittenAsFloatFails", {R"({"reliefId": 7.0})"}, false, [](const ModuleKeys&, const ModuleKeys&) {}},
-    {"WrongTypeFails", {R"({"apiKey": 5})"}, false, [](const ModuleKeys&, const ModuleKeys&) {}},
-    {"TextThatIsNotJsonFails", {kFullConfiguration, "{not json"}, false, [](const ModuleKeys&, const ModuleKeys&) {}},
-    {"ArrayAtTopLevelFails", {"[1, 2]"}, false, [](const ModuleKeys&, const ModuleKeys&) {}},
-    {"ThemeColorsThatIsNotAnObjectFails", {R"({"theme": {"colors": "red"}})"}, false,
-     [](const ModuleKeys&, const ModuleKeys&) {}},
-    {"HostileNestingFails", {std::string(100000, '[') + std::string(100000, ']')}, false,
-     [](const ModuleKeys&, const ModuleKeys&) {}},
-};
-
-INSTANTIATE_TEST_SUITE_P(HostBridge, HostConfiguration, ::testing::ValuesIn(configurationCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST(HostBridge, ARefusedConfigurationGetsAnErrorAndKeepsTheRecord) {
+    HostBridge bridge;
+    ASSERT_TRUE(bridge.configure(kFullConfiguration).success);
+    const ModuleKeys before = bridge.keys();
+    const MethodEnvelope reply = bridge.configure(R"({"apiKey": "k2", "assessmentId": 7.5})");
+    EXPECT_FALSE(reply.success);
+    EXPECT_NE(reply.message.find("assessmentId"), std::string::npos) << reply.message;
+    EXPECT_EQ(bridge.keys(), before);
+}
 
 // The key goes verbatim into the Authorization header: a control character in it would let the
 // host's text add headers or whole requests on the wire.

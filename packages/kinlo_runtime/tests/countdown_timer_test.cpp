@@ -72,6 +72,7 @@ TEST_P(CountdownTimerTable, Reports) {
     }
     EXPECT_EQ(reports, c.reports);
     EXPECT_EQ(ends, c.ends);
+    EXPECT_EQ(countdown.finished(), c.ends > 0) << "finished once it has ended, and not before";
     EXPECT_EQ(countdown.remainingSeconds(), c.remainingAfter);
 }
 
@@ -97,7 +98,8 @@ const CountdownCase countdownCases[] = {
      {{0, 1000}}, 1, 0},
     {"a second start while running changes nothing", 2, {start(), advance(500), start(), advance(2000)},
      {{1, 1000}, {0, 2000}}, 1, 0},
-    {"a zero preset ends in the next turn, not inside start", 0, {start(), advance(0)}, {}, 1, 0},
+    {"a zero preset does not end inside start", 0, {start()}, {}, 0, 0},
+    {"a zero preset ends in the next turn", 0, {start(), advance(0)}, {}, 1, 0},
     {"never started, never reports", 4, {advance(10'000)}, {}, 0, 4},
 };
 
@@ -107,17 +109,6 @@ INSTANTIATE_TEST_SUITE_P(Countdown, CountdownTimerTable, ::testing::ValuesIn(cou
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
-
-TEST(CountdownTimer, ZeroPresetDoesNotEndInsideStart) {
-    ManualScheduler scheduler;
-    int ends = 0;
-    CountdownTimer countdown(scheduler, 0, nullptr, [&] { ++ends; });
-    countdown.start();
-    EXPECT_EQ(ends, 0);
-    scheduler.runPending();
-    EXPECT_EQ(ends, 1);
-    EXPECT_TRUE(countdown.finished());
-}
 
 TEST(CountdownTimer, StoppedFromATickDuringAStallReportsNoFurther) {
     ManualScheduler scheduler;
