@@ -132,35 +132,21 @@ TEST_F(HubsView, DirectoryDrawsNoShadowUnderHideDropShadow) {
     shot("directory_no_shadow");
 }
 
-struct ItemsCase {
-    std::string name;
-    std::vector<std::string> dashboardItems;
-    std::vector<std::string> tiles;
-};
-
-class DashboardTiles : public HubsView, public ::testing::WithParamInterface<ItemsCase> {};
-
-TEST_P(DashboardTiles, ShowsTheChosenTilesInTheFixedOrder) {
-    const ItemsCase& c = GetParam();
-    setDashboardItems(c.dashboardItems);
+// Which tiles show, and in what order, is the tiles' own table; here, that the page draws the chosen
+// ones in that order under its heading.
+TEST_F(HubsView, DashboardShowsTheChosenTilesInTheFixedOrder) {
+    setDashboardItems({"health-score", "assessments"});
     open(routes::healthDashboard(), "HealthDashboardPage");
     EXPECT_NE(ui().findByText("Movement\nHealth Dashboard"), nullptr);
     EXPECT_NE(ui().findByObjectName("customCloseButton"), nullptr);
-    EXPECT_EQ(shownTiles(), c.tiles);
-    shot("dashboard_" + QString::fromStdString(c.name));
+    EXPECT_EQ(shownTiles(), (std::vector<std::string>{"Assessments", "kinlo Health Score"}));
+    shot("dashboard_two");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Items, DashboardTiles,
-    ::testing::Values(ItemsCase{"default", defaultDashboardItems(), kAllTiles},
-                      ItemsCase{"two", {"health-score", "assessments"}, {"Assessments", "kinlo Health Score"}},
-                      ItemsCase{"empty", {}, {}},
-                      ItemsCase{"unknown", {"directory", "minis", "minis"}, {"Your Sessions"}}),
-    [](const auto& info) { return info.param.name; });
 
 TEST_F(HubsView, DashboardReLaysItsTilesWhenTheItemsChange) {
     open(routes::healthDashboard(), "HealthDashboardPage");
     ASSERT_EQ(shownTiles(), kAllTiles);
+    shot("dashboard_default");
 
     setDashboardItems({"minis", "prescriptions"});
     EXPECT_TRUE(ui().waitFor([&] { return shownTiles() == std::vector<std::string>{"Prescriptions", "Your Sessions"}; }))
@@ -174,30 +160,15 @@ TEST_F(HubsView, DashboardReLaysItsTilesWhenTheItemsChange) {
     EXPECT_TRUE(ui().waitFor([&] { return shownTiles() == kAllTiles; })) << ::testing::PrintToString(shownTiles());
 }
 
-struct TileTapCase {
-    std::string key;
-    std::string route;
-};
-
-class DashboardTileTap : public HubsView, public ::testing::WithParamInterface<TileTapCase> {};
-
-TEST_P(DashboardTileTap, OpensTheTilesPage) {
+// Each tile's page is the tiles' own table; here, that a tap opens the tapped tile's page over the
+// dashboard.
+TEST_F(HubsView, ATileOpensItsPageOverTheDashboard) {
     open(routes::healthDashboard(), "HealthDashboardPage");
-    ASSERT_TRUE(ui().tapObject(QString::fromStdString("dashboardTile_" + GetParam().key)));
-    EXPECT_EQ(topRoute(), GetParam().route);
-    EXPECT_EQ(_stack.entries().size(), 2u);
+    ASSERT_TRUE(ui().tapObject("dashboardTile_minis"));
+    EXPECT_EQ(topRoute(), "minis");
+    ASSERT_EQ(_stack.entries().size(), 2u);
+    EXPECT_EQ(_stack.entries()[0].route.name, "movement-health-dashboard");
 }
-
-INSTANTIATE_TEST_SUITE_P(Tiles, DashboardTileTap,
-                         ::testing::Values(TileTapCase{"assessments", "assessments"},
-                                           TileTapCase{"prescriptions", "prescriptions"},
-                                           TileTapCase{"workout", "workout"}, TileTapCase{"minis", "minis"},
-                                           TileTapCase{"health-score", "health-score"}),
-                         [](const auto& info) {
-                             std::string name = info.param.key;
-                             std::ranges::replace(name, '-', '_');
-                             return name;
-                         });
 
 struct CloseCase {
     std::string name;
