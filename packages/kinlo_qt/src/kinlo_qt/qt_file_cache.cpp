@@ -327,8 +327,7 @@ bool QtFileCache::openIndex() {
             // Busy past the timeout or an I/O error: the next call tries again.
             return false;
         case CacheIndex::Opened::damaged:
-            // Not an index of ours: start over empty, which also drops the copies it named.
-            for (const char* extra : kIndexFiles) QFile::remove(path + QLatin1String(extra));
+            discardIndex();
             if (_index->open(path) != CacheIndex::Opened::ok) return false;
             break;
     }
@@ -348,10 +347,15 @@ bool QtFileCache::indexReady() {
                           _indexIdentity->first == now.st_dev && _indexIdentity->second == now.st_ino;
         if (same) return true;
     } else if (_index->isOpen()) {
-        _index->close();
-        for (const char* extra : kIndexFiles) QFile::remove(indexPath() + QLatin1String(extra));
+        discardIndex();
     }
     return openIndex();
+}
+
+// Not an index of ours: start over empty, which also drops the copies it named.
+void QtFileCache::discardIndex() {
+    _index->close();
+    for (const char* extra : kIndexFiles) QFile::remove(indexPath() + QLatin1String(extra));
 }
 
 // Removes what no index row names: parts of downloads that no process runs any more (a killed

@@ -76,6 +76,7 @@ private:
     Seen look(const std::string& url);
     bool openIndex();
     bool indexReady();
+    void discardIndex();
     QString indexPath() const;
     void sweep();
     bool createPart(Download& download, std::string& error);
