@@ -34,7 +34,7 @@ const char* const kIndexFiles[] = {"", "-journal", "-wal", "-shm"};
 const char* const kSubfolder = "kinlo_media";
 const int kStallTimeoutMs = 30'000;
 // Another process's write holds the index a few milliseconds; a longer hold fails the call only.
-const int kBusyTimeoutMs = 1'000;
+const int kBusyTimeoutMs = 500;
 // A copy stored by a clock slightly ahead is still fresh.
 const std::int64_t kClockSkewSeconds = 60;
 
