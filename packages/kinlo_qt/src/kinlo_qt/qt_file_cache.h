@@ -32,7 +32,8 @@ struct QtFileCacheOptions {
 // Several caches, in one process or several, may share a folder; a sweep removes only what no
 // download holds. An index that is not ours (foreign schema, failed integrity check) is rebuilt
 // empty; a busy or failing index fails only the call (lookups find nothing, fetches fail) and is
-// tried again on the next one. A folder that cannot be written leaves the cache without copies, so
+// tried again on the next one. A row naming any file but the URL's own copy is dropped, and what it
+// names is never touched. A folder that cannot be written leaves the cache without copies, so
 // callers play from the network.
 class QtFileCache final : public FileCache {
 public:
