@@ -48,7 +48,7 @@ ModuleRuntime::ModuleRuntime(const kinlo_host_callbacks& callbacks, const kinlo_
       _headless(options.headless != 0),
       _fontDir(moduleFontDirectory(options.font_dir)),
       _scheduler(timeScaleOf(options)),
-      _fileCache(cacheFolder(options.cache_dir)),
+      _fileCache(QtFileCache::shared(cacheFolder(options.cache_dir))),
       _channel(kHostChannelName,
                [this](const std::string& channel, BinaryHostChannel::Bytes call,
                       BinaryHostChannel::ReplyToHost onReply) { sendToHost(channel, std::move(call), std::move(onReply)); }) {}
@@ -71,7 +71,7 @@ void ModuleRuntime::start() {
     // issued on the window in runRootView, as Linux has no status bar of its own.
     // 4. One state container for the whole module.
     _container = std::make_unique<Container>(_scheduler);
-    _container->overrideWithValue(platformServicesProvider, PlatformServices{&_http, &_channel, this, &_fileCache, &_videoControllers});
+    _container->overrideWithValue(platformServicesProvider, PlatformServices{&_http, &_channel, this, _fileCache.get(), &_videoControllers});
     // 5. Creating the endpoint registers the inbound handler before the first frame.
     (void)_container->read(invokeMethodChannelProvider);
     // 6. The root view.
@@ -92,7 +92,7 @@ void ModuleRuntime::runRootView() {
     provideToEngine(*_engine, _navigator.get());
     provideToEngine(*_engine, _theme.get());
     installKinloImages(*_engine);
-    _engine->addImageProvider(QLatin1String(CachedImageProvider::kName), new CachedImageProvider(_fileCache));
+    _engine->addImageProvider(QLatin1String(CachedImageProvider::kName), new CachedImageProvider(*_fileCache));
     _engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/KinloModule/MyApp.qml")));
     const auto roots = _engine->rootObjects();
     _window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());

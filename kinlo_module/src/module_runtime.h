@@ -51,7 +51,8 @@ private:
     QString _fontDir;
     QtScheduler _scheduler;
     QtHttpTransport _http;
-    QtFileCache _fileCache;
+    // Shared with every other module of this process on the same folder.
+    std::shared_ptr<QtFileCache> _fileCache;
     QtVideoControllerFactory _videoControllers;
     BinaryHostChannel _channel;
     std::unique_ptr<Container> _container;

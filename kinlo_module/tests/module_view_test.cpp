@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
@@ -18,6 +19,7 @@
 #include "kinlo_module.h"
 #include "kinlo_components/navigation/ui/engine_services.h"
 #include "kinlo_components/navigation/ui/navigator.h"
+#include "kinlo_components/services/platform_services.h"
 #include "module_runtime.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 
@@ -140,6 +142,29 @@ TEST(ModuleFonts, TheGivenFolderOrOneNextToTheExecutableNeverTheSourceTree) {
     ensureApp();
     EXPECT_EQ(kinlo::moduleFontDirectory("/opt/host/fonts"), "/opt/host/fonts");
     EXPECT_EQ(kinlo::moduleFontDirectory(nullptr), QCoreApplication::applicationDirPath() + "/fonts");
+}
+
+TEST(ModuleCache, ModulesOfOneProcessOnOneFolderShareOneFileCache) {
+    ensureApp();
+    QTemporaryDir shared;
+    QTemporaryDir elsewhere;
+    const QByteArray sharedPath = shared.path().toUtf8();
+    const QByteArray elsewherePath = elsewhere.path().toUtf8();
+    const kinlo_host_callbacks callbacks{callHost, leave, nullptr};
+    auto start = [&](const QByteArray& folder) {
+        auto runtime = std::make_unique<kinlo::ModuleRuntime>(
+            callbacks, kinlo_module_options{folder.constData(), 1, fontDir().constData(), 0});
+        runtime->start();
+        return runtime;
+    };
+    auto fileCacheOf = [](kinlo::ModuleRuntime& runtime) {
+        return runtime.container().read(kinlo::platformServicesProvider).fileCache;
+    };
+    auto first = start(sharedPath);
+    auto second = start(sharedPath);
+    auto third = start(elsewherePath);
+    EXPECT_EQ(fileCacheOf(*first), fileCacheOf(*second));
+    EXPECT_NE(fileCacheOf(*first), fileCacheOf(*third));
 }
 
 TEST_F(Module, LoadsTheFontsOfTheGivenFolder) {

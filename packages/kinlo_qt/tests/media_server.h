@@ -31,8 +31,10 @@ inline std::string mediaBytes(const std::string& name, std::size_t size) {
 
 // A loopback media server. GET /media/<name>?size=N streams N bytes with a Content-Length in 16 KiB
 // chunks; /cut/<name>?size=N announces N and closes the connection halfway; /chunked/<name> sends
-// no length; /missing answers 404. A chunk delay slows every stream down. Counts requests and
-// bytes sent per path.
+// no length, in chunked encoding ending with its final chunk; /chunkcut/<name> does the same but
+// closes the connection halfway, before the final chunk; /close/<name> sends neither a length nor
+// chunks and ends the body by closing the connection; /missing answers 404. A chunk delay slows
+// every stream down. Counts requests and bytes sent per path.
 class MediaServer {
 public:
     static constexpr std::size_t kChunk = 16 * 1024;
@@ -46,14 +48,15 @@ public:
         }
         _server.set_tcp_nodelay(true);
         _server.set_keep_alive_timeout(1);
-        _server.Get(R"(/(media|cut|chunked)/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+        _server.Get(R"(/(media|cut|chunked|chunkcut|close)/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
             const std::string kind = request.matches[1];
             const std::string path = request.path;
             count(path);
             const std::size_t size =
                 request.has_param("size") ? std::stoul(request.get_param_value("size")) : 256 * 1024;
             auto body = std::make_shared<std::string>(mediaBytes(path, size));
-            const std::size_t stopAt = kind == "cut" ? size / 2 : size;
+            const bool halfway = kind == "cut" || kind == "chunkcut";
+            const std::size_t stopAt = halfway ? size / 2 : size;
             auto provider = [this, body, stopAt, path](std::size_t offset, httplib::DataSink& sink) {
                 if (offset >= stopAt) return false;  // closes the connection
                 if (_chunkDelay.load().count() > 0) std::this_thread::sleep_for(_chunkDelay.load());
@@ -62,8 +65,16 @@ public:
                 addSent(path, n);
                 return true;
             };
-            if (kind == "chunked") {
+            if (kind == "chunked" || kind == "chunkcut") {
                 response.set_chunked_content_provider("video/mp4", [provider, size](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset >= size) {
+                        sink.done();
+                        return true;
+                    }
+                    return provider(offset, sink);
+                });
+            } else if (kind == "close") {
+                response.set_content_provider("video/mp4", [provider, size](std::size_t offset, httplib::DataSink& sink) {
                     if (offset >= size) {
                         sink.done();
                         return true;

@@ -9,13 +9,17 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "event_loop.h"
@@ -31,6 +35,12 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
+void overwrite(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
 QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
 struct WithApplication {
@@ -41,9 +51,12 @@ class FileCacheTest : public ::testing::Test, private WithApplication {
 protected:
     std::unique_ptr<QtFileCache> open(QtFileCache::Options options = {}) {
         if (!options.now) options.now = [this] { return clock; };
-        return std::make_unique<QtFileCache>(dir.path(), std::move(options));
+        return std::make_unique<QtFileCache>(root(), std::move(options));
     }
-    QString folder() const { return QDir(dir.path()).filePath("kinlo_media"); }
+    // The host's cache folder, one below the temporary folder, so that "../../" from the media
+    // folder still lands inside the temporary folder.
+    QString root() const { return QDir(dir.path()).filePath("app"); }
+    QString folder() const { return QDir(root()).filePath("kinlo_media"); }
     QString indexPath() const { return QDir(folder()).filePath("index.sqlite"); }
 
     // Fetches and waits; the copy or the failure text.
@@ -52,6 +65,17 @@ protected:
         cache.fetchWith(url, [&](std::optional<CachedFile> file, std::string error) { result.emplace(file, error); });
         runEventLoopUntil([&] { return result.has_value(); });
         return *result;
+    }
+
+    // Starts a process that downloads `url` into this folder with its own cache.
+    pid_t startChild(const std::string& url) {
+        const std::string folder = root().toStdString();
+        const pid_t child = fork();
+        if (child == 0) {
+            execl(KINLO_FILE_CACHE_CHILD, KINLO_FILE_CACHE_CHILD, folder.c_str(), url.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return child;
     }
 
     // No .part file and no copy of `url` is left behind.
@@ -128,9 +152,22 @@ TEST_P(FailedDownloadTest, LeavesNothingCachedAndTheNextFetchDownloadsAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedDownloadTest,
                          ::testing::Values(FailedDownloadCase{"connectionCutMidway", "/cut/squat.mp4?size=400000"},
-                                           FailedDownloadCase{"noAnnouncedLength", "/chunked/squat.mp4?size=100000"},
+                                           FailedDownloadCase{"chunkedCutBeforeItsFinalChunk", "/chunkcut/squat.mp4?size=400000"},
+                                           // Nothing tells a cut from the end of such a body.
+                                           FailedDownloadCase{"endedOnlyByClosingTheConnection", "/close/squat.mp4?size=100000"},
                                            FailedDownloadCase{"notFound", "/missing"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileCacheTest, AChunkedResponseEndedByItsFinalChunkIsStored) {
+    auto cache = open();
+    const std::string url = server.url("/chunked/squat.mp4?size=100000");
+    const auto [file, error] = fetch(*cache, url);
+    ASSERT_TRUE(file.has_value()) << error;
+    EXPECT_EQ(readFile(file->path), mediaBytes("/chunked/squat.mp4", 100000));
+    EXPECT_EQ(cache->lookupNow(url), file);
+    fetch(*cache, url);
+    EXPECT_EQ(server.requests("/chunked/squat.mp4"), 1) << "the next view plays the copy";
+}
 
 TEST_F(FileCacheTest, ACopyExpiresAndIsRemoved) {
     auto cache = open({.maxAge = std::chrono::hours(1), .now = {}});
@@ -156,13 +193,8 @@ TEST_F(FileCacheTest, ACopyChangedOnDiskIsNotServed) {
 TEST_F(FileCacheTest, AKilledDownloadLeavesNoPartialEntry) {
     server.setChunkDelay(std::chrono::milliseconds(30));
     const std::string url = server.url("/media/back.mp4?size=2000000");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const std::string folder = dir.path().toStdString();
-        execl(KINLO_FILE_CACHE_CHILD, KINLO_FILE_CACHE_CHILD, folder.c_str(), url.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t child = startChild(url);
+    ASSERT_GT(child, 0);
     runEventLoopUntil([&] { return server.sent("/media/back.mp4") >= 4 * MediaServer::kChunk; });
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
@@ -178,73 +210,337 @@ TEST_F(FileCacheTest, AKilledDownloadLeavesNoPartialEntry) {
     EXPECT_EQ(readFile(file->path), mediaBytes("/media/back.mp4", 2000000));
 }
 
-struct CorruptIndexCase {
-    const char* name;
-    void (*damage)(const QString& indexPath);
-};
-
-void PrintTo(const CorruptIndexCase& c, std::ostream* os) { *os << c.name; }
-
-class CorruptIndexTest : public FileCacheTest, public ::testing::WithParamInterface<CorruptIndexCase> {};
-
-TEST_P(CorruptIndexTest, IsRebuiltAndTheCacheWorksOn) {
-    const std::string url = server.url("/media/neck.mp4?size=20000");
-    std::string stalePath;
-    {
-        auto cache = open();
-        const auto [file, error] = fetch(*cache, url);
-        ASSERT_TRUE(file.has_value()) << error;
-        stalePath = file->path;
-    }
-    GetParam().damage(indexPath());
-
-    auto cache = open();
-    EXPECT_TRUE(cache->storing());
-    EXPECT_FALSE(cache->lookupNow(url).has_value());
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(stalePath))) << "a copy no index names is removed";
-    const auto [file, error] = fetch(*cache, url);
-    ASSERT_TRUE(file.has_value()) << error;
-    EXPECT_TRUE(cache->lookupNow(url).has_value());
-    EXPECT_EQ(server.requests("/media/neck.mp4"), 2);
+// Waits for a child process's exit status while the event loop runs.
+int waitForChild(pid_t child) {
+    int status = 0;
+    QTimer poll;
+    poll.start(10);
+    runEventLoopUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(60));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void overwrite(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+TEST_F(FileCacheTest, TwoProcessesOnOneFolderEachStoreOnlyTheirOwnCompleteCopy) {
+    server.setChunkDelay(std::chrono::milliseconds(10));
+    const std::string url = server.url("/media/pair.mp4?size=800000");
+    const pid_t child = startChild(url);
+    ASSERT_GT(child, 0);
+    runEventLoopUntil([&] { return server.sent("/media/pair.mp4") >= 4 * MediaServer::kChunk; });
+
+    // This process's cache sweeps the folder while the other one writes its part, then downloads
+    // the same URL alongside it.
+    auto cache = open();
+    EXPECT_TRUE(filesIn(folder()).join(" ").contains(".part")) << "the other process's download was swept away";
+    std::optional<std::pair<std::optional<CachedFile>, std::string>> mine;
+    cache->fetchWith(url, [&](std::optional<CachedFile> file, std::string error) { mine.emplace(file, error); });
+
+    EXPECT_EQ(waitForChild(child), 0) << "the other process stored its copy";
+    const std::string whole = mediaBytes("/media/pair.mp4", 800000);
+    if (auto seen = open()->lookupNow(url)) {
+        EXPECT_EQ(readFile(seen->path), whole) << "a copy is complete or absent";
+    }
+    runEventLoopUntil([&] { return mine.has_value(); });
+    ASSERT_TRUE(mine->first.has_value()) << mine->second;
+    EXPECT_EQ(readFile(mine->first->path), whole);
+    EXPECT_EQ(server.requests("/media/pair.mp4"), 2);
+    cache.reset();
+
+    const auto held = open()->lookupNow(url);
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(readFile(held->path), whole);
+    EXPECT_FALSE(filesIn(folder()).join(" ").contains(".part"));
+}
+
+TEST_F(FileCacheTest, AnIndexFoundDamagedDuringADownloadLetsTheDownloadStoreItsCopy) {
+    server.setChunkDelay(std::chrono::milliseconds(10));
+    auto cache = open();
+    const std::string url = server.url("/media/long.mp4?size=600000");
+    std::optional<std::pair<std::optional<CachedFile>, std::string>> result;
+    cache->fetchWith(url, [&](std::optional<CachedFile> file, std::string error) { result.emplace(file, error); });
+    runEventLoopUntil([&] { return server.sent("/media/long.mp4") >= 4 * MediaServer::kChunk; });
+
+    overwrite(indexPath(), QByteArray(8192, 'x'));
+    EXPECT_FALSE(cache->lookupNow(server.url("/media/other.mp4")).has_value());
+    ASSERT_FALSE(result.has_value());
+    runEventLoopUntil([&] { return result.has_value(); });
+    ASSERT_TRUE(result->first.has_value()) << result->second;
+    EXPECT_EQ(readFile(result->first->path), mediaBytes("/media/long.mp4", 600000));
+    EXPECT_TRUE(cache->lookupNow(url).has_value());
+    cache.reset();
+    EXPECT_TRUE(open()->lookupNow(url).has_value()) << "the copy is in the rebuilt index";
+}
+
+TEST_F(FileCacheTest, ModulesOfOneProcessOnOneFolderShareOneCache) {
+    server.setChunkDelay(std::chrono::milliseconds(5));
+    const std::string url = server.url("/media/twice.mp4?size=200000");
+    auto first = QtFileCache::shared(root());
+    auto second = QtFileCache::shared(root() + "/../app/");
+    auto elsewhere = QtFileCache::shared(QDir(dir.path()).filePath("other"));
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, elsewhere);
+    int stored = 0;
+    for (QtFileCache* cache : {first.get(), second.get()}) {
+        cache->fetchWith(url, [&](std::optional<CachedFile> file, std::string) { stored += file.has_value(); });
+    }
+    runEventLoopUntil([&] { return stored == 2; });
+    EXPECT_EQ(server.requests("/media/twice.mp4"), 1) << "one download for both";
+
+    first.reset();
+    second.reset();
+    auto reopened = QtFileCache::shared(root());
+    EXPECT_TRUE(reopened->storing());
+    EXPECT_TRUE(reopened->lookupNow(url).has_value());
+}
+
+// Runs SQL on the index as another program would, through its own connection.
+void runSql(const QString& database, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (message != nullptr ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+// Another connection that holds the index's exclusive lock (as another process writing would)
+// until it is destroyed.
+std::shared_ptr<void> holdExclusiveLock(const QString& database) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(database).constData(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot lock " << database.toStdString();
+    }
+    return std::shared_ptr<sqlite3>(db, [](sqlite3* held) {
+        sqlite3_exec(held, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(held);
+    });
+}
+
+// The default SQLite file system, wrapped so that reads of the index fail with an I/O error while
+// switched on, as a phone's protected files do while it is locked.
+class FailingIndexReads {
+public:
+    static std::shared_ptr<void> during() {
+        static FailingIndexReads installed;
+        failing() = true;
+        return std::shared_ptr<void>(nullptr, [](void*) { failing() = false; });
+    }
+
+private:
+    struct File {
+        sqlite3_file base;
+        sqlite3_file* real;
+        bool index;
+    };
+
+    FailingIndexReads() {
+        _real = sqlite3_vfs_find(nullptr);
+        _vfs = *_real;
+        _vfs.zName = "kinlo_failing_reads";
+        _vfs.szOsFile = static_cast<int>(sizeof(File)) + _real->szOsFile;
+        _vfs.pAppData = this;
+        _vfs.xOpen = &FailingIndexReads::open;
+        sqlite3_vfs_register(&_vfs, 1);
+    }
+
+    static std::atomic<bool>& failing() {
+        static std::atomic<bool> on = false;
+        return on;
+    }
+    static sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* self = static_cast<FailingIndexReads*>(vfs->pAppData);
+        auto* wrapped = reinterpret_cast<File*>(file);
+        wrapped->real = reinterpret_cast<sqlite3_file*>(wrapped + 1);
+        wrapped->index = name != nullptr && std::string(name).ends_with("/index.sqlite");
+        const int rc = self->_real->xOpen(self->_real, name, wrapped->real, flags, outFlags);
+        file->pMethods = wrapped->real->pMethods != nullptr ? &methods() : nullptr;
+        return rc;
+    }
+
+    static const sqlite3_io_methods& methods() {
+        static const sqlite3_io_methods m = {
+            1,
+            [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); },
+            [](sqlite3_file* f, void* out, int n, sqlite3_int64 at) {
+                if (reinterpret_cast<File*>(f)->index && failing()) return SQLITE_IOERR_READ;
+                return real(f)->pMethods->xRead(real(f), out, n, at);
+            },
+            [](sqlite3_file* f, const void* in, int n, sqlite3_int64 at) { return real(f)->pMethods->xWrite(real(f), in, n, at); },
+            [](sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); },
+            [](sqlite3_file* f, int flags) { return real(f)->pMethods->xSync(real(f), flags); },
+            [](sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); },
+            [](sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); },
+            [](sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); },
+            [](sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); },
+            [](sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); },
+            [](sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); },
+            [](sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); },
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        };
+        return m;
+    }
+
+    sqlite3_vfs* _real = nullptr;
+    sqlite3_vfs _vfs{};
+};
+
+// What a fault case may touch: the index, the copy stored before the fault, the URL fetched after
+// it, and a file outside the cache folder that must survive whatever the index says. Another copy
+// stored before the fault stands by: it goes only with the whole index.
+struct FaultScene {
+    QString folder;
+    QString index;
+    std::string heldUrl;
+    QString heldFile;
+    std::string nextUrl;
+    QString victim;
+};
+
+struct CacheFaultCase {
+    const char* name;
+    // Damages or blocks the folder; the fault lasts until the returned holder is released.
+    std::function<std::shared_ptr<void>(const FaultScene&)> apply;
+    // Whether a cache opened under the fault serves the copy stored before it.
+    bool servedUnderFault;
+    // Whether that copy is still served once the fault is gone.
+    bool copyKept;
+    // Whether the index (and with it the copy standing by) outlives the fault.
+    bool indexKept = true;
+};
+
+void PrintTo(const CacheFaultCase& c, std::ostream* os) { *os << c.name; }
+
+class CacheFaultTest : public FileCacheTest, public ::testing::WithParamInterface<CacheFaultCase> {};
+
+TEST_P(CacheFaultTest, NeitherStopsTheCacheNorTouchesWhatIsNotItsOwn) {
+    FaultScene scene{folder(), indexPath(), server.url("/media/neck.mp4?size=20000"), {},
+                     server.url("/media/hip.mp4?size=20000"), QDir(dir.path()).filePath("victim.txt")};
+    const std::string bystander = server.url("/media/knee.mp4?size=20000");
+    {
+        auto cache = open();
+        const auto [file, error] = fetch(*cache, scene.heldUrl);
+        ASSERT_TRUE(file.has_value()) << error;
+        scene.heldFile = QString::fromStdString(file->path);
+        ASSERT_TRUE(fetch(*cache, bystander).first.has_value());
+    }
+    overwrite(scene.victim, "not the cache's");
+
+    std::shared_ptr<void> fault = GetParam().apply(scene);
+    auto cache = open();
+    EXPECT_EQ(cache->lookupNow(scene.heldUrl).has_value(), GetParam().servedUnderFault);
+    fault.reset();
+    EXPECT_EQ(cache->lookupNow(scene.heldUrl).has_value(), GetParam().copyKept) << "once the fault is gone";
+    cache.reset();
+
+    cache = open();
+    EXPECT_EQ(QFile::exists(scene.heldFile), GetParam().copyKept) << "a copy no index names is removed";
+    EXPECT_EQ(cache->lookupNow(bystander).has_value(), GetParam().indexKept);
+    for (const std::string& url : {scene.heldUrl, scene.nextUrl}) {
+        const auto [file, error] = fetch(*cache, url);
+        EXPECT_TRUE(file.has_value()) << url << ": " << error;
+    }
+    EXPECT_EQ(server.requests("/media/neck.mp4"), GetParam().copyKept ? 1 : 2);
+    cache.reset();
+
+    cache = open();
+    EXPECT_TRUE(cache->lookupNow(scene.heldUrl).has_value());
+    EXPECT_TRUE(cache->lookupNow(scene.nextUrl).has_value());
+    EXPECT_EQ(readFile(scene.victim.toStdString()), "not the cache's");
+}
+
+// Sets a column of the held copy's row, as a tampering program would.
+std::function<std::shared_ptr<void>(const FaultScene&)> setInRow(std::string assignment) {
+    return [assignment](const FaultScene& s) {
+        runSql(s.index, "UPDATE entries SET " + assignment + " WHERE url = '" + s.heldUrl + "'");
+        return std::shared_ptr<void>();
+    };
+}
+
+// A directory with something in it where a file should be.
+void makeDirectoryAt(const QString& path) {
+    ASSERT_TRUE(QDir().mkpath(QDir(path).filePath("inside")));
+    overwrite(QDir(path).filePath("inside/file"), "x");
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CorruptIndexTest,
+    Cases, CacheFaultTest,
     ::testing::Values(
-        CorruptIndexCase{"garbage", [](const QString& p) { overwrite(p, QByteArray(8192, 'x')); }},
-        CorruptIndexCase{"truncatedHeader",
-                         [](const QString& p) {
-                             QFile f(p);
-                             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-                             const QByteArray head = f.read(50);
-                             f.close();
-                             overwrite(p, head);
-                         }},
-        CorruptIndexCase{"damagedPages",
-                         [](const QString& p) {
-                             QFile f(p);
-                             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-                             QByteArray bytes = f.readAll();
-                             for (qsizetype i = 100; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
-                             f.seek(0);
-                             f.write(bytes);
-                         }},
-        CorruptIndexCase{"foreignSchema",
-                         [](const QString& p) {
-                             QFile::remove(p);
-                             // Same file name, other program's table of the same name.
-                             const std::string command = "sqlite3 '" + p.toStdString() +
-                                                         "' 'CREATE TABLE entries (id INTEGER PRIMARY KEY);' 2>/dev/null";
-                             if (std::system(command.c_str()) != 0) {
-                                 overwrite(p, QByteArray("SQLite format 3", 16) + QByteArray(4080, '\0'));
-                             }
-                         }}),
+        // Passing errors: the index and the copies stay; the call plays from the network.
+        CacheFaultCase{"indexLockedByAnotherProcess", [](const FaultScene& s) { return holdExclusiveLock(s.index); },
+                       false, true},
+        CacheFaultCase{"indexReadsFailWithAnIoError", [](const FaultScene&) { return FailingIndexReads::during(); },
+                       false, true},
+        // An index that cannot be read as ours is rebuilt empty.
+        CacheFaultCase{"garbage",
+                       [](const FaultScene& s) {
+                           overwrite(s.index, QByteArray(8192, 'x'));
+                           return std::shared_ptr<void>();
+                       },
+                       false, false, false},
+        CacheFaultCase{"truncatedHeader",
+                       [](const FaultScene& s) {
+                           QFile f(s.index);
+                           EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+                           const QByteArray head = f.read(50);
+                           f.close();
+                           overwrite(s.index, head);
+                           return std::shared_ptr<void>();
+                       },
+                       false, false, false},
+        CacheFaultCase{"damagedPages",
+                       [](const FaultScene& s) {
+                           QFile f(s.index);
+                           EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+                           QByteArray bytes = f.readAll();
+                           for (qsizetype i = 100; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5);
+                           f.seek(0);
+                           f.write(bytes);
+                           return std::shared_ptr<void>();
+                       },
+                       false, false, false},
+        CacheFaultCase{"foreignSchema",
+                       [](const FaultScene& s) {
+                           // Same file name, another program's table of the same name.
+                           QFile::remove(s.index);
+                           runSql(s.index, "CREATE TABLE entries (id INTEGER PRIMARY KEY)");
+                           return std::shared_ptr<void>();
+                       },
+                       false, false, false},
+        CacheFaultCase{"directoryWhereTheIndexShouldBe",
+                       [](const FaultScene& s) {
+                           QFile::remove(s.index);
+                           makeDirectoryAt(s.index);
+                           return std::shared_ptr<void>();
+                       },
+                       false, false, false},
+        // Rows that are not ours are dropped, and nothing they name is touched.
+        CacheFaultCase{"nullFileName",
+                       [](const FaultScene& s) {
+                           // A copy of the table keeps the columns and loses the NOT NULL constraints.
+                           runSql(s.index, "CREATE TABLE lax AS SELECT * FROM entries; DROP TABLE entries; "
+                                           "ALTER TABLE lax RENAME TO entries; UPDATE entries SET file = NULL "
+                                           "WHERE url = '" + s.heldUrl + "'");
+                           return std::shared_ptr<void>();
+                       },
+                       false, false},
+        CacheFaultCase{"storedAtTheEarliestTime", setInRow("stored_at = -9223372036854775808"), false, false},
+        CacheFaultCase{"storedAtTheLatestTime", setInRow("stored_at = 9223372036854775807"), false, false},
+        CacheFaultCase{"fileNameClimbingOutOfTheFolder", setInRow("file = '../../victim.txt', size = 1"), false, false},
+        CacheFaultCase{"absoluteFileName",
+                       [](const FaultScene& s) {
+                           return setInRow("file = '" + s.victim.toStdString() + "', size = 1")(s);
+                       },
+                       false, false},
+        CacheFaultCase{"theIndexAsFileName", setInRow("file = 'index.sqlite', size = 1"), false, false},
+        // A directory where a copy is to be moved is cleared away.
+        CacheFaultCase{"directoryWhereACopyShouldBe",
+                       [](const FaultScene& s) {
+                           makeDirectoryAt(QDir(s.folder).filePath(QtFileCache::fileNameFor(s.nextUrl)));
+                           return std::shared_ptr<void>();
+                       },
+                       true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Makes a folder unwritable for the process, root included (immutable), and undoes it on destruction.
@@ -299,7 +595,7 @@ TEST_F(FileCacheTest, AReadOnlyFolderServesWhatItHoldsAndStoresNothingNew) {
 }
 
 TEST_F(FileCacheTest, AFolderThatCannotBeCreatedLeavesTheCacheWithoutCopies) {
-    QDir(dir.path()).rmdir("kinlo_media");
+    ASSERT_TRUE(QDir().mkpath(root()));
     overwrite(folder(), "a file where the folder should be");
     auto cache = open();
     EXPECT_FALSE(cache->storing());

@@ -1,6 +1,10 @@
 #include "kinlo_qt/qt_file_cache.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,8 +15,12 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QRandomGenerator>
 #include <QUrl>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -22,21 +30,63 @@ namespace kinlo {
 namespace {
 
 const char* const kIndexName = "index.sqlite";
+const char* const kIndexFiles[] = {"", "-journal", "-wal", "-shm"};
 const char* const kSubfolder = "kinlo_media";
 const int kStallTimeoutMs = 30'000;
+// Another process's write holds the index a few milliseconds; a longer hold fails the call only.
+const int kBusyTimeoutMs = 500;
+// A copy stored by a clock slightly ahead is still fresh.
+const std::int64_t kClockSkewSeconds = 60;
 
-// Only files of this shape are ours to delete: a hash, an optional short extension, maybe ".part".
-const QRegularExpression& ownFileName() {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}(\\.[a-z0-9]{1,5})?(\\.part)?$"));
+// A copy: a hash and an optional short extension.
+const QRegularExpression& copyFileName() {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}(\\.[a-z0-9]{1,5})?$"));
+    return pattern;
+}
+
+// A download's part: the copy's name, the download's own token and ".part" (older parts have no token).
+const QRegularExpression& partFileName() {
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{64}(\\.[a-z0-9]{1,5})?(\\.[0-9a-f]{16})?\\.part$"));
     return pattern;
 }
 
 bool isIndexFile(const QString& name) { return name.startsWith(QLatin1String(kIndexName)); }
 
+// Whether `path` still names the file open as `fd` (nobody removed or replaced it).
+bool names(const QString& path, int fd) {
+    struct stat byPath {};
+    struct stat byFd {};
+    return ::stat(QFile::encodeName(path).constData(), &byPath) == 0 && ::fstat(fd, &byFd) == 0 &&
+           byPath.st_dev == byFd.st_dev && byPath.st_ino == byFd.st_ino;
+}
+
+// Removes the file `fd` has open from `path`, unless `path` now names another file.
+void unlinkIfStill(const QString& path, int fd) {
+    if (names(path, fd)) ::unlink(QFile::encodeName(path).constData());
+}
+
+// Clears a directory (or a link to one) found where one of our files should be.
+void clearDirectoryAt(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isDir()) return;
+    if (info.isSymLink()) {
+        QFile::remove(path);
+    } else {
+        QDir(path).removeRecursively();
+    }
+}
+
+// Removes a file or directory of our own naming inside the folder.
+void removeOwn(const QString& path) {
+    clearDirectoryAt(path);
+    QFile::remove(path);
+}
+
 }  // namespace
 
 // The SQLite index: one row per stored copy. Every statement is prepared with bound values.
-// A failure that says the file is damaged marks the index broken so the cache rebuilds it.
+// Only a failure that says the file is not an index of ours marks it damaged, for the cache to
+// rebuild; any other failure (busy, I/O) fails the one operation and leaves the file alone.
 class CacheIndex {
 public:
     struct Row {
@@ -44,43 +94,53 @@ public:
         std::int64_t size = 0;
         std::int64_t storedAt = 0;
     };
+    enum class Opened { ok, failed, damaged };
+    enum class Read { found, absent, malformed, failed };
 
     ~CacheIndex() { close(); }
 
-    bool open(const QString& path) {
+    Opened open(const QString& path) {
         close();
-        _broken = false;
+        _damaged = false;
         const QByteArray file = QFile::encodeName(path);
-        if (sqlite3_open_v2(file.constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const int rc = sqlite3_open_v2(file.constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            note(rc);
             close();
-            return false;
+            return _damaged ? Opened::damaged : Opened::failed;
         }
-        sqlite3_busy_timeout(_db, 200);
+        sqlite3_busy_timeout(_db, kBusyTimeoutMs);
         const bool ok = exec("CREATE TABLE IF NOT EXISTS entries ("
                              "url TEXT PRIMARY KEY NOT NULL, file TEXT NOT NULL, "
                              "size INTEGER NOT NULL, stored_at INTEGER NOT NULL)") &&
-                        quickCheck();
-        if (!ok) close();
-        return ok;
+                        hasOurColumns() && quickCheck();
+        if (ok) return Opened::ok;
+        close();
+        return _damaged ? Opened::damaged : Opened::failed;
     }
 
     bool isOpen() const { return _db != nullptr; }
-    bool broken() const { return _broken; }
+    bool damaged() const { return _damaged; }
 
     void close() {
         if (_db != nullptr) sqlite3_close_v2(_db);
         _db = nullptr;
     }
 
-    std::optional<Row> find(const std::string& url) {
+    Read find(const std::string& url, Row& row) {
         Statement s(*this, "SELECT file, size, stored_at FROM entries WHERE url = ?1");
-        if (!s.ok() || !s.bind(1, url)) return std::nullopt;
-        if (s.step() != SQLITE_ROW) return std::nullopt;
-        Row row;
-        row.file = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        if (!s.ok() || !s.bind(1, url)) return Read::failed;
+        const int rc = s.step();
+        if (rc == SQLITE_DONE) return Read::absent;
+        if (rc != SQLITE_ROW) return Read::failed;
+        // A tampered row may hold NULLs where we wrote values.
+        for (int column = 0; column < 3; ++column) {
+            if (sqlite3_column_type(s.get(), column) == SQLITE_NULL) return Read::malformed;
+        }
+        row.file = s.text(0);
         row.size = sqlite3_column_int64(s.get(), 1);
         row.storedAt = sqlite3_column_int64(s.get(), 2);
-        return row;
+        return Read::found;
     }
 
     bool put(const std::string& url, const Row& row) {
@@ -95,13 +155,22 @@ public:
     }
 
     std::optional<std::set<std::string>> files() {
-        Statement s(*this, "SELECT file FROM entries");
+        Statement s(*this, "SELECT file FROM entries WHERE file IS NOT NULL");
         if (!s.ok()) return std::nullopt;
         std::set<std::string> names;
         int rc = SQLITE_ROW;
-        while ((rc = s.step()) == SQLITE_ROW) names.insert(reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)));
+        while ((rc = s.step()) == SQLITE_ROW) names.insert(s.text(0));
         if (rc != SQLITE_DONE) return std::nullopt;
         return names;
+    }
+
+    // Whether a row names `file`; none when the index cannot say.
+    std::optional<bool> names(const std::string& file) {
+        Statement s(*this, "SELECT 1 FROM entries WHERE file = ?1 LIMIT 1");
+        if (!s.ok() || !s.bind(1, file)) return std::nullopt;
+        const int rc = s.step();
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) return std::nullopt;
+        return rc == SQLITE_ROW;
     }
 
 private:
@@ -109,7 +178,10 @@ private:
     public:
         Statement(CacheIndex& index, const char* sql) : _index(index) {
             if (index._db == nullptr) return;
-            index.note(sqlite3_prepare_v2(index._db, sql, -1, &_stmt, nullptr));
+            const int rc = sqlite3_prepare_v2(index._db, sql, -1, &_stmt, nullptr);
+            // Our statements fail to compile only against a schema that is not ours.
+            if ((rc & 0xff) == SQLITE_ERROR) index._damaged = true;
+            index.note(rc);
         }
         ~Statement() { sqlite3_finalize(_stmt); }
         Statement(const Statement&) = delete;
@@ -124,6 +196,11 @@ private:
             const int rc = sqlite3_step(_stmt);
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) _index.note(rc);
             return rc;
+        }
+        std::string text(int column) const {
+            const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
+            return value != nullptr ? std::string(value, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column)))
+                                    : std::string();
         }
 
     private:
@@ -140,28 +217,41 @@ private:
         return rc == SQLITE_DONE;
     }
 
+    // A table of that name made by another program is not ours.
+    bool hasOurColumns() {
+        Statement s(*this, "SELECT name FROM pragma_table_info('entries')");
+        if (!s.ok()) return false;
+        std::set<std::string> columns;
+        int rc = SQLITE_ROW;
+        while ((rc = s.step()) == SQLITE_ROW) columns.insert(s.text(0));
+        if (rc != SQLITE_DONE) return false;
+        for (const char* column : {"url", "file", "size", "stored_at"}) {
+            if (columns.count(column) == 0) _damaged = true;
+        }
+        return !_damaged;
+    }
+
     bool quickCheck() {
         Statement s(*this, "PRAGMA quick_check");
         if (!s.ok() || s.step() != SQLITE_ROW) return false;
-        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-        return verdict != nullptr && std::string(verdict) == "ok";
+        if (s.text(0) != "ok") _damaged = true;
+        return !_damaged;
     }
 
     void note(int rc) {
         const int primary = rc & 0xff;
-        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR ||
-            primary == SQLITE_SCHEMA || primary == SQLITE_ERROR) {
-            _broken = true;
-        }
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT) _damaged = true;
     }
 
     sqlite3* _db = nullptr;
-    bool _broken = false;
+    bool _damaged = false;
 };
 
 struct QtFileCache::Download {
     std::string url;
     QString finalName;
+    // Open and locked (flock) from creation until the copy is recorded or dropped: a sweep in any
+    // process removes only parts and copies nobody holds locked.
     QFile part;
     QNetworkReply* reply = nullptr;
     qint64 written = 0;
@@ -176,12 +266,27 @@ QtFileCache::QtFileCache(const QString& folder, Options options)
       _network(std::make_unique<QNetworkAccessManager>()) {
     _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     _writable = QDir().mkpath(_folder);
-    openIndex(false);
+    openIndex();
 }
 
 QtFileCache::~QtFileCache() {
     _closing = true;
     failAll("the file cache closed");
+}
+
+std::shared_ptr<QtFileCache> QtFileCache::shared(const QString& folder) {
+    static std::mutex mutex;
+    static std::map<QString, std::weak_ptr<QtFileCache>> caches;
+    const QString media = QDir(folder).filePath(QLatin1String(kSubfolder));
+    QDir().mkpath(media);
+    QString key = QFileInfo(media).canonicalFilePath();
+    if (key.isEmpty()) key = QDir::cleanPath(QFileInfo(media).absoluteFilePath());
+    const std::lock_guard lock(mutex);
+    std::erase_if(caches, [](const auto& entry) { return entry.second.expired(); });
+    if (std::shared_ptr<QtFileCache> held = caches[key].lock()) return held;
+    auto made = std::make_shared<QtFileCache>(folder);
+    caches[key] = made;
+    return made;
 }
 
 QString QtFileCache::defaultFolder() { return QStandardPaths::writableLocation(QStandardPaths::CacheLocation); }
@@ -203,54 +308,119 @@ std::int64_t QtFileCache::now() const {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-void QtFileCache::openIndex(bool discard) {
-    const QString path = QDir(_folder).filePath(QLatin1String(kIndexName));
-    if (discard || !_index->open(path)) {
-        // Unreadable or damaged: start over with an empty index, which also drops the copies it named.
-        for (const char* extra : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(extra));
-        _index->open(path);
+bool QtFileCache::fresh(std::int64_t storedAt) const {
+    std::int64_t age = 0;
+    // A tampered time far from now is no time of ours.
+    if (__builtin_sub_overflow(now(), storedAt, &age)) return false;
+    return age >= -kClockSkewSeconds && age <= _options.maxAge.count();
+}
+
+QString QtFileCache::indexPath() const { return QDir(_folder).filePath(QLatin1String(kIndexName)); }
+
+bool QtFileCache::openIndex() {
+    const QString path = indexPath();
+    for (const char* extra : kIndexFiles) clearDirectoryAt(path + QLatin1String(extra));
+    switch (_index->open(path)) {
+        case CacheIndex::Opened::ok:
+            break;
+        case CacheIndex::Opened::failed:
+            // Busy past the timeout or an I/O error: the next call tries again.
+            return false;
+        case CacheIndex::Opened::damaged:
+            discardIndex();
+            if (_index->open(path) != CacheIndex::Opened::ok) return false;
+            break;
     }
+    struct stat opened {};
+    _indexIdentity = ::stat(QFile::encodeName(path).constData(), &opened) == 0
+                         ? std::optional(std::pair<std::uint64_t, std::uint64_t>(opened.st_dev, opened.st_ino))
+                         : std::nullopt;
     sweep();
+    return true;
 }
 
-void QtFileCache::rebuildIndex() {
+bool QtFileCache::indexReady() {
+    if (_index->isOpen() && !_index->damaged()) {
+        // Another process that rebuilt the index replaced its file; this one must follow.
+        struct stat now {};
+        const bool same = ::stat(QFile::encodeName(indexPath()).constData(), &now) == 0 && _indexIdentity &&
+                          _indexIdentity->first == now.st_dev && _indexIdentity->second == now.st_ino;
+        if (same) return true;
+    } else if (_index->isOpen()) {
+        discardIndex();
+    }
+    return openIndex();
+}
+
+// Not an index of ours: start over empty, which also drops the copies it named.
+void QtFileCache::discardIndex() {
     _index->close();
-    openIndex(true);
+    for (const char* extra : kIndexFiles) QFile::remove(indexPath() + QLatin1String(extra));
 }
 
-// Removes what no index row names: ".part" files of downloads that never finished (a killed
-// process) and copies whose row was lost.
+// Removes what no index row names: parts of downloads that no process runs any more (a killed
+// process) and copies whose row was lost. A file some download holds locked stays.
 void QtFileCache::sweep() {
     if (!_writable) return;
     std::optional<std::set<std::string>> indexed;
     if (_index->isOpen()) indexed = _index->files();
     const QDir dir(_folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-        if (isIndexFile(name) || !ownFileName().match(name).hasMatch()) continue;
-        const bool partial = name.endsWith(QLatin1String(".part"));
-        const bool named = indexed && indexed->count(name.toStdString()) > 0;
-        if (partial || (indexed && !named) || !_index->isOpen()) QFile::remove(dir.filePath(name));
+        if (isIndexFile(name)) continue;
+        const bool partial = partFileName().match(name).hasMatch();
+        if (!partial && !copyFileName().match(name).hasMatch()) continue;
+        // When the index cannot be read, no copy is judged.
+        if (!partial && (!indexed || indexed->count(name.toStdString()) > 0)) continue;
+        const QString path = dir.filePath(name);
+        const QByteArray encoded = QFile::encodeName(path);
+        const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            // A link under one of our names is not ours to follow.
+            if (errno == ELOOP) QFile::remove(path);
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // A download may have recorded its copy since the list was read.
+            const bool named = !partial && _index->names(name.toStdString()).value_or(true);
+            if (!named) unlinkIfStill(path, fd);
+        }
+        ::close(fd);
     }
 }
 
-std::optional<CachedFile> QtFileCache::lookupNow(const std::string& url) {
-    if (!_index->isOpen()) return std::nullopt;
-    const std::optional<CacheIndex::Row> row = _index->find(url);
-    if (_index->broken()) {
-        rebuildIndex();
-        return std::nullopt;
+QtFileCache::Seen QtFileCache::look(const std::string& url) {
+    if (!indexReady()) return {false, std::nullopt};
+    CacheIndex::Row row;
+    switch (_index->find(url, row)) {
+        case CacheIndex::Read::found:
+            break;
+        case CacheIndex::Read::absent:
+            return {true, std::nullopt};
+        case CacheIndex::Read::malformed:
+            _index->remove(url);
+            return {true, std::nullopt};
+        case CacheIndex::Read::failed:
+            if (!_index->damaged()) return {false, std::nullopt};
+            // Rebuilt now; the next fetch can store.
+            return {indexReady(), std::nullopt};
     }
-    if (!row) return std::nullopt;
-    const QString path = QDir(_folder).filePath(QString::fromStdString(row->file));
-    const QFileInfo info(path);
-    const bool expired = now() - row->storedAt > _options.maxAge.count() || now() < row->storedAt - 60;
-    if (expired || !info.isFile() || info.size() != row->size) {
-        QFile::remove(path);
+    // A row naming any other file is not ours: it goes, and what it names is never touched.
+    if (QString::fromStdString(row.file) != fileNameFor(url)) {
         _index->remove(url);
-        return std::nullopt;
+        return {true, std::nullopt};
     }
-    return CachedFile{url, path.toStdString()};
+    const QString path = QDir(_folder).filePath(QString::fromStdString(row.file));
+    const QFileInfo info(path);
+    if (!fresh(row.storedAt) || !info.isFile() || info.isSymLink() || info.size() != row.size) {
+        removeOwn(path);
+        _index->remove(url);
+        return {true, std::nullopt};
+    }
+    return {true, CachedFile{url, path.toStdString()}};
 }
+
+std::optional<CachedFile> QtFileCache::lookupNow(const std::string& url) { return look(url).file; }
 
 Task<std::optional<CachedFile>> QtFileCache::lookup(std::string url) { co_return lookupNow(url); }
 
@@ -269,14 +439,35 @@ Task<CachedFile> QtFileCache::fetch(std::string url) {
     co_return co_await stored;
 }
 
+bool QtFileCache::createPart(Download& d, std::string& error) {
+    const QDir dir(_folder);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // A name of this download alone: no other download, here or in another process, opens it.
+        const QString token = QStringLiteral("%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        d.part.setFileName(dir.filePath(d.finalName + QLatin1Char('.') + token + QLatin1String(".part")));
+        if (!d.part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(d.part.fileName())) continue;
+            error = "cannot write to the cache folder: " + d.part.errorString().toStdString();
+            return false;
+        }
+        // A sweep that took the new file before this lock removes it: start over under another name.
+        if (::flock(d.part.handle(), LOCK_EX | LOCK_NB) == 0 && names(d.part.fileName(), d.part.handle())) return true;
+        d.part.close();
+    }
+    error = "cannot create a file in the cache folder";
+    return false;
+}
+
 void QtFileCache::fetchWith(const std::string& url, Done done) {
-    if (std::optional<CachedFile> held = lookupNow(url)) return done(std::move(held), {});
+    if (_closing) return done(std::nullopt, "the file cache closed");
+    const Seen seen = look(url);
+    if (seen.file) return done(seen.file, {});
     if (auto running = _downloads.find(url); running != _downloads.end()) {
         running->second->waiters.push_back(std::move(done));
         return;
     }
-    if (_closing) return done(std::nullopt, "the file cache closed");
-    if (!storing()) return done(std::nullopt, "the cache folder " + _folder.toStdString() + " cannot store files");
+    if (!_writable) return done(std::nullopt, "the cache folder " + _folder.toStdString() + " cannot store files");
+    if (!seen.indexReadable) return done(std::nullopt, "the cache index in " + _folder.toStdString() + " cannot be read now");
     const QUrl target(QString::fromStdString(url), QUrl::StrictMode);
     if (!target.isValid() || (target.scheme() != "http" && target.scheme() != "https") || target.host().isEmpty()) {
         return done(std::nullopt, "not an http(s) URL: " + url);
@@ -284,10 +475,8 @@ void QtFileCache::fetchWith(const std::string& url, Done done) {
     auto download = std::make_unique<Download>();
     download->url = url;
     download->finalName = fileNameFor(url);
-    download->part.setFileName(QDir(_folder).filePath(download->finalName + QLatin1String(".part")));
-    if (!download->part.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return done(std::nullopt, "cannot write to the cache folder: " + download->part.errorString().toStdString());
-    }
+    std::string error;
+    if (!createPart(*download, error)) return done(std::nullopt, error);
     download->waiters.push_back(std::move(done));
     Download& d = *download;
     _downloads.emplace(url, std::move(download));
@@ -328,33 +517,44 @@ void QtFileCache::finish(const std::string& url) {
 
     const int status = d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant announced = d->reply->header(QNetworkRequest::ContentLengthHeader);
+    // Qt fails a chunked body cut before its final chunk; one that finished without error is whole.
+    const bool chunked = d->reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
     std::string failure = d->failure;
     if (failure.empty() && d->reply->error() != QNetworkReply::NoError) failure = d->reply->errorString().toStdString();
     if (failure.empty() && status != 200) failure = "status " + std::to_string(status);
-    if (failure.empty() && !announced.isValid()) failure = "the response announced no Content-Length";
-    if (failure.empty() && announced.toLongLong() != d->written) {
+    if (failure.empty() && !announced.isValid() && !chunked) {
+        failure = "the response had neither a Content-Length nor chunks: its end cannot be told from a cut";
+    }
+    if (failure.empty() && announced.isValid() && !chunked && announced.toLongLong() != d->written) {
         failure = "received " + std::to_string(d->written) + " of " + std::to_string(announced.toLongLong()) + " bytes";
     }
-    // No fsync here: it would block the UI thread on a large file. A copy cut short by a power loss
-    // has the wrong size, which lookups check.
     if (failure.empty() && !d->part.flush()) failure = "cannot write the copy";
-    d->part.close();
+    // On disk before it is named and indexed: after a power loss a copy is whole or absent.
+    if (failure.empty() && ::fsync(d->part.handle()) != 0) failure = "cannot write the copy: " + std::string(std::strerror(errno));
+    // Only the part this download created and still holds is moved.
+    if (failure.empty() && !names(d->part.fileName(), d->part.handle())) failure = "the copy was removed while it was written";
 
     std::optional<CachedFile> stored;
+    bool renamed = false;
+    const QString finalPath = QDir(_folder).filePath(d->finalName);
     if (failure.empty()) {
-        const QString finalPath = QDir(_folder).filePath(d->finalName);
+        clearDirectoryAt(finalPath);
         // rename(2) replaces atomically: a reader sees the old copy or the whole new one.
-        if (std::rename(QFile::encodeName(d->part.fileName()).constData(), QFile::encodeName(finalPath).constData()) != 0) {
-            failure = "cannot move the copy into place";
-        } else if (!_index->put(url, {d->finalName.toStdString(), d->written, now()})) {
-            QFile::remove(finalPath);
-            failure = "cannot record the copy in the index";
-            if (_index->broken()) rebuildIndex();
+        renamed = std::rename(QFile::encodeName(d->part.fileName()).constData(), QFile::encodeName(finalPath).constData()) == 0;
+        const CacheIndex::Row row{d->finalName.toStdString(), d->written, now()};
+        bool recorded = false;
+        if (!renamed) {
+            failure = "cannot move the copy into place: " + std::string(std::strerror(errno));
         } else {
-            stored = CachedFile{url, finalPath.toStdString()};
+            recorded = indexReady() && _index->put(url, row);
+            // Still locked, the copy survives the rebuild's sweep and goes into the new index.
+            if (!recorded && _index->damaged()) recorded = indexReady() && _index->put(url, row);
+            if (!recorded) failure = "cannot record the copy in the index";
         }
+        if (recorded) stored = CachedFile{url, finalPath.toStdString()};
     }
-    if (!stored) d->part.remove();
+    if (!stored) unlinkIfStill(renamed ? finalPath : d->part.fileName(), d->part.handle());
+    d->part.close();
     for (Done& done : d->waiters) done(stored, failure);
 }
 
@@ -364,8 +564,8 @@ void QtFileCache::failAll(const std::string& reason) {
         QObject::disconnect(d->reply, nullptr, nullptr, nullptr);
         d->reply->abort();
         d->reply->deleteLater();
+        unlinkIfStill(d->part.fileName(), d->part.handle());
         d->part.close();
-        d->part.remove();
     }
     for (auto& [url, d] : downloads) {
         for (Done& done : d->waiters) done(std::nullopt, reason);

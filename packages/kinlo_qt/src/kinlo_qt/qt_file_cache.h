@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "kinlo_runtime/platform/file_cache.h"
 
@@ -25,10 +26,15 @@ struct QtFileCacheOptions {
 
 // The media cache on disk, on the UI thread. Each URL's copy is a file named by the SHA-256 of the
 // URL in the folder's "kinlo_media" subfolder; an SQLite index records when it was stored and its
-// size. A download streams into a ".part" file that is renamed into place only when the response
-// was 200 and exactly of its announced Content-Length. An index that cannot be opened or read is
-// rebuilt empty; a folder that cannot be written leaves the cache without copies (lookups find
-// nothing, fetches fail) so callers play from the network.
+// size. A download streams into a ".part" file of its own, locked while it is written, and renamed
+// into place only when the response was 200 and whole: exactly its announced Content-Length, or
+// chunked up to its final chunk (a body ended only by the connection closing is never stored).
+// Several caches, in one process or several, may share a folder; a sweep removes only what no
+// download holds. An index that is not ours (foreign schema, failed integrity check) is rebuilt
+// empty; a busy or failing index fails only the call (lookups find nothing, fetches fail) and is
+// tried again on the next one. A row naming any file but the URL's own copy is dropped, and what it
+// names is never touched. A folder that cannot be written leaves the cache without copies, so
+// callers play from the network.
 class QtFileCache final : public FileCache {
 public:
     using Options = QtFileCacheOptions;
@@ -52,6 +58,8 @@ public:
     // Downloads begun since the cache was made (shared fetches count once).
     std::uint64_t downloadsStarted() const { return _downloadsStarted; }
 
+    // The one cache of `folder` in this process, made on first use and kept while someone holds it.
+    static std::shared_ptr<QtFileCache> shared(const QString& folder);
     static QString fileNameFor(const std::string& url);
     // The platform's cache folder for the module.
     static QString defaultFolder();
@@ -60,20 +68,32 @@ private:
     struct Download;
     using Done = std::function<void(std::optional<CachedFile>, std::string)>;
 
-    void openIndex(bool discard);
-    void rebuildIndex();
+    // A lookup's result, and whether the index could be read for it.
+    struct Seen {
+        bool indexReadable = false;
+        std::optional<CachedFile> file;
+    };
+
+    Seen look(const std::string& url);
+    bool openIndex();
+    bool indexReady();
+    void discardIndex();
+    QString indexPath() const;
     void sweep();
-    void startDownload(const std::string& url);
+    bool createPart(Download& download, std::string& error);
     void receive(Download& download);
     void finish(const std::string& url);
     void failAll(const std::string& reason);
     std::int64_t now() const;
+    bool fresh(std::int64_t storedAt) const;
 
     QString _folder;
     Options _options;
     bool _writable = false;
     bool _closing = false;
     std::unique_ptr<CacheIndex> _index;
+    // Device and inode of the index file opened.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> _indexIdentity;
     std::unique_ptr<QNetworkAccessManager> _network;
     std::map<std::string, std::unique_ptr<Download>> _downloads;
     std::uint64_t _downloadsStarted = 0;

@@ -15,7 +15,8 @@ struct CachedFile {
     bool operator==(const CachedFile&) const = default;
 };
 
-// A fetch that stored nothing: the download failed, was cut short, or the cache cannot store files.
+// A fetch that stored nothing: the download failed, was cut short or had no end to tell it whole,
+// or the cache cannot store files (for good, or only now: its index is busy or unreadable).
 class FileCacheError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -25,7 +26,8 @@ public:
 class FileCache {
 public:
     virtual ~FileCache() = default;
-    // The complete local copy of `url`, or none; never downloads.
+    // The complete local copy of `url`, or none (also while the index cannot be read); never
+    // downloads. A failing index never fails a lookup: the caller plays from the network.
     virtual Task<std::optional<CachedFile>> lookup(std::string url) = 0;
     // Downloads `url` into the cache unless a copy is held and yields the copy. Concurrent fetches
     // of one URL share one download. Fails with FileCacheError when nothing was stored.
