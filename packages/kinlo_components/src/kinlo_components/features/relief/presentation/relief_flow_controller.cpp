@@ -43,8 +43,9 @@ Task<ReliefResponse> ReliefFlowController::build(Ref ref) {
 void ReliefFlowController::fetchNextPage(const std::optional<nlohmann::ordered_json>& values) {
     if (values && !values->is_object()) throw std::invalid_argument("relief values must be a JSON object");
     if (values) {
-        for (const auto& [key, value] : values->items()) {
-            std::string text = asText(value);
+        for (auto member = values->begin(); member != values->end(); ++member) {
+            const std::string& key = member.key();
+            std::string text = asText(member.value());
             auto found = std::find_if(_newValues.begin(), _newValues.end(),
                                       [&](const auto& entry) { return entry.first == key; });
             if (found != _newValues.end()) {
