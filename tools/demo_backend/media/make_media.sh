@@ -3,6 +3,8 @@
 #   make_media.sh FFMPEG FONT VIDEO_CODEC_ARGS video OUT LABEL SOURCE SECONDS
 #   make_media.sh FFMPEG FONT VIDEO_CODEC_ARGS image OUT LABEL SOURCE
 #   make_media.sh FFMPEG FONT VIDEO_CODEC_ARGS audio OUT FREQUENCY_HZ SECONDS
+#   make_media.sh FFMPEG FONT VIDEO_CODEC_ARGS speech OUT TEXT FREQUENCY_HZ SECONDS flite|tone
+# speech is TEXT spoken by ffmpeg's flite source, or with "tone" (an ffmpeg without flite) a tone instead.
 # SOURCE is a lavfi source with @SIZE@ where the frame size goes, e.g. "testsrc2=size=@SIZE@:rate=24".
 set -euo pipefail
 ffmpeg="$1" font="$2" codec="$3" kind="$4" out="$5"
@@ -37,6 +39,21 @@ case "$kind" in
     "$ffmpeg" -nostdin -y -loglevel error -f lavfi -i "sine=frequency=${frequency}:duration=${seconds}" \
       -af "afade=t=in:d=0.05,afade=t=out:st=$(awk "BEGIN{print $seconds-0.1}"):d=0.1" \
       -c:a libmp3lame -b:a 64k -ar 44100 "$tmp"
+    ;;
+  speech)
+    text="$1" frequency="$2" seconds="$3" voice="$4"
+    if [ "$voice" = flite ]; then
+      # Through a file: the text may hold quotes and commas, which the filter syntax would take.
+      textfile="${out}.txt"
+      printf '%s' "$text" >"$textfile"
+      "$ffmpeg" -nostdin -y -loglevel error -f lavfi -i "flite=textfile=${textfile}" \
+        -c:a libmp3lame -b:a 64k -ar 44100 "$tmp"
+      rm -f "$textfile"
+    else
+      "$ffmpeg" -nostdin -y -loglevel error -f lavfi -i "sine=frequency=${frequency}:duration=${seconds}" \
+        -af "afade=t=in:d=0.05,afade=t=out:st=$(awk "BEGIN{print $seconds-0.1}"):d=0.1" \
+        -c:a libmp3lame -b:a 64k -ar 44100 "$tmp"
+    fi
     ;;
   *)
     echo "make_media.sh: unknown kind $kind" >&2
