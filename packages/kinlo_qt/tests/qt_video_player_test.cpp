@@ -106,19 +106,39 @@ TEST_F(VideoTest, LoopsWithoutReloadingOrAnEmptyFrame) {
     EXPECT_GE(wraps, 2);
 }
 
-TEST_F(VideoTest, ShowsAPausedFrameAtASoughtPosition) {
+struct SeekCase {
+    const char* name;
+    milliseconds position;
+    qint64 frameUs;
+    qint64 toleranceUs;
+};
+
+void PrintTo(const SeekCase& c, std::ostream* os) { *os << c.name; }
+
+class PausedSeekTest : public VideoTest, public ::testing::WithParamInterface<SeekCase> {};
+
+TEST_P(PausedSeekTest, ShowsTheFrameAtThePosition) {
+    // squat.mp4: 3 s at 24 frames a second, a key frame every second.
     auto controller = controllerOn({VideoSource::Kind::file, media("squat.mp4")});
     awaitTask(controller->initialize());
     // Frame times carry the stream's start offset (B-frame reordering delay): positions count from the first.
     const qint64 origin = frames.back().startUs;
     frames.clear();
-    controller->seekTo(milliseconds(1500));
+    controller->seekTo(GetParam().position);
     runEventLoopUntil([&] { return !frames.empty() && frames.back().valid && frames.back().startUs - origin >= 1'000'000; });
-    EXPECT_NEAR(static_cast<double>(frames.back().startUs - origin), 1'500'000.0, 42'000.0)
+    EXPECT_NEAR(static_cast<double>(frames.back().startUs - origin), static_cast<double>(GetParam().frameUs),
+                static_cast<double>(GetParam().toleranceUs))
         << "the frame at the position, not the key frame before it";
     EXPECT_FALSE(controller->state().playing);
-    EXPECT_NEAR(static_cast<double>(controller->state().position.count()), 1500.0, 42.0);
+    EXPECT_NEAR(static_cast<double>(controller->state().position.count()), GetParam().frameUs / 1000.0, 42.0);
 }
+
+// The end is the slider's last whole second of a clip whose length is whole: a frame within one
+// frame interval of it shows (its time clipped to where the seek landed).
+INSTANTIATE_TEST_SUITE_P(Cases, PausedSeekTest,
+                         ::testing::Values(SeekCase{"inTheMiddle", milliseconds(1500), 1'500'000, 42'000},
+                                           SeekCase{"atTheEnd", milliseconds(3000), 3'000'000, 42'000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SoundCase {
     const char* name;

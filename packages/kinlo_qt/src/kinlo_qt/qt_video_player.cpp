@@ -196,6 +196,10 @@ void QtVideoController::pause() {
 
 void QtVideoController::seekTo(std::chrono::milliseconds position) {
     if (disposed()) return;
+    // A seek to the very end decodes nothing on GStreamer and the picture stays as it was; just
+    // short of it the last frame shows.
+    if (_state.duration.count() > 0) position = std::min(position, _state.duration - std::chrono::milliseconds(1));
+    position = std::max(position, std::chrono::milliseconds(0));
     _player->setPosition(position.count());
     _state.position = position;
     (void)notify();
