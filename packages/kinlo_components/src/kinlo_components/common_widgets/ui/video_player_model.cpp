@@ -2,6 +2,7 @@
 
 #include <QVideoSink>
 #include <algorithm>
+#include <utility>
 
 #include "kinlo_components/common_widgets/cached_video_player/cached_file_provider.h"
 #include "kinlo_components/common_widgets/cached_video_player/video_player_notifier.h"
@@ -108,7 +109,12 @@ void VideoPlayerModel::startStill(const std::string& url) {
     }
     const std::weak_ptr<bool> alive = _alive;
     const int generation = _generation;
-    const auto current = [this, alive, generation] { return !alive.expired() && generation == _generation; };
+    // False once the view is going (its destructor disposes the controller, which ends these waits)
+    // or has started over on another URL.
+    const auto current = [this, alive, generation] {
+        const auto living = alive.lock();
+        return living && *living && generation == _generation;
+    };
     startDetached(service->getControllerForVideo(url),
                   [this, current, url](Outcome<std::shared_ptr<VideoController>> made) {
                       if (!current()) {
@@ -148,11 +154,12 @@ void VideoPlayerModel::showController(std::shared_ptr<VideoController> controlle
 }
 
 void VideoPlayerModel::releaseController() {
-    if (!_controller) return;
-    _controller->removeListener(_listener);
-    if (auto* qt = dynamic_cast<QtVideoController*>(_controller.get()); qt && _sink) qt->detachSink(_sink);
-    if (_owned) _controller->dispose();
-    _controller.reset();
+    // Let go first: disposing ends the controller's waits, whose callbacks then find it gone.
+    const std::shared_ptr<VideoController> controller = std::exchange(_controller, nullptr);
+    if (!controller) return;
+    controller->removeListener(_listener);
+    if (auto* qt = dynamic_cast<QtVideoController*>(controller.get()); qt && _sink) qt->detachSink(_sink);
+    if (_owned) controller->dispose();
 }
 
 void VideoPlayerModel::refresh() {

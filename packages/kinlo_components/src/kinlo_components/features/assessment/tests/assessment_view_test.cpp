@@ -325,6 +325,21 @@ TEST_F(VideoSliderView, PlaysTheCachedCopyOnceStored) {
     EXPECT_EQ(media.requests("stretch.mp4"), requests);
 }
 
+// Removed at once, while its player still prepares: the player goes with it, quietly, and a new
+// slider on the same video gets ready.
+TEST_F(VideoSliderView, RemovedWhileItsPlayerPreparesReleasesIt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        loadControl("VideoSliderValues", sliderAssessment());
+        ui().root()->setProperty("assessment", QVariant());
+        ui().waitFor([] { return false; }, std::chrono::milliseconds(50 * attempt));
+        ASSERT_EQ(ui().root()->findChild<VideoSliderValuesModel*>(), nullptr);
+    }
+    ui().waitFor([] { return false; }, 300ms);
+    auto* control = readyControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->phase(), VideoSliderValuesModel::Phase::Ready);
+}
+
 TEST_F(InputControlView, AVideoThatCannotBePlayedLeavesTheVideoSliderEmpty) {
     Json wire = sampleAssessment(4);
     wire["assessment_video"] = "file:///no/such/video.mp4";
