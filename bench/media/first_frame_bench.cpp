@@ -1,6 +1,8 @@
 // Opening a cached video to its first frame (cache lookup, controller, load, first frame on the
 // sink) against a bare QMediaPlayer + QVideoSink on the same file. Paired and alternating in one
-// run; prints the median of the per-pair ratios of wall time and exits nonzero above 1.3.
+// run; prints the median of the per-pair ratios of wall time and exits nonzero above 1.3. Then
+// prints, as a figure with no limit, the wall time of a looping video's loop points (the last frame
+// before the wrap to the first after it).
 #define CPPHTTPLIB_TCP_NODELAY true
 #include <httplib.h>
 
@@ -85,6 +87,36 @@ double bareOpen(const QString& file) {
     return ms;
 }
 
+// Plays `file` looped and muted through two loop points; the gaps at them, in ms.
+std::vector<double> loopGaps(const std::string& file) {
+    struct Seen {
+        qint64 startUs;
+        Clock::time_point arrived;
+    };
+    std::vector<Seen> frames;
+    auto controller = std::make_shared<kinlo::QtVideoController>(kinlo::VideoSource{kinlo::VideoSource::Kind::file, file},
+                                                                 kinlo::VideoPlayerOptions{});
+    controller->observeFrames([&](const QVideoFrame& frame) {
+        if (frame.isValid()) frames.push_back({frame.startTime(), Clock::now()});
+    });
+    controller->setLooping(true);
+    controller->setVolume(0.0);
+    controller->play();
+    std::optional<bool> ready;
+    kinlo::startDetached(controller->initialize(), [&](kinlo::Outcome<void> outcome) { ready = outcome.ok(); });
+    std::vector<double> gaps;
+    runUntil([&] {
+        gaps.clear();
+        for (std::size_t i = 1; i < frames.size(); ++i) {
+            if (frames[i].startUs < frames[i - 1].startUs)
+                gaps.push_back(std::chrono::duration<double, std::milli>(frames[i].arrived - frames[i - 1].arrived).count());
+        }
+        return (ready.has_value() && !*ready) || gaps.size() >= 2;
+    });
+    controller->dispose();
+    return gaps;
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
@@ -147,5 +179,10 @@ int main(int argc, char** argv) {
     std::printf("first frame of a cached video: %.1f ms median, bare QMediaPlayer + QVideoSink: %.1f ms median\n",
                 median(ours), median(bare));
     std::printf("median ratio over %d alternating pairs: %.2fx (limit 1.3x)\n", pairs, ratio);
+    settle();
+    const std::vector<double> gaps = loopGaps(std::string(KINLO_DEMO_MEDIA_DIR) + "/plank.mp4");
+    if (gaps.size() >= 2) {
+        std::printf("loop point gaps of a looping 2 s video: %.1f ms and %.1f ms (frame interval 41.7 ms)\n", gaps[0], gaps[1]);
+    }
     return ratio <= 1.3 ? 0 : 1;
 }

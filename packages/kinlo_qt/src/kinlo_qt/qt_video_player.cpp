@@ -20,11 +20,14 @@ QtVideoController::QtVideoController(VideoSource source, VideoPlayerOptions opti
                      [this](QMediaPlayer::Error, const QString& message) { onError(message); });
     QObject::connect(_player, &QMediaPlayer::playbackStateChanged, _context.get(), [this](QMediaPlayer::PlaybackState s) {
         _state.playing = s == QMediaPlayer::PlayingState;
-        notify();
+        (void)notify();
     });
     QObject::connect(_player, &QMediaPlayer::durationChanged, _context.get(), [this](qint64 duration) {
         _state.duration = std::chrono::milliseconds(duration);
-        notify();
+        (void)notify();
+    });
+    QObject::connect(_player, &QMediaPlayer::hasAudioChanged, _context.get(), [this](bool available) {
+        if (available && _readiness == Readiness::ready && _wantsPlaying) attachAudioIfAudible();
     });
     QObject::connect(_sink, &QVideoSink::videoFrameChanged, _context.get(),
                      [this](const QVideoFrame& frame) { onFrame(frame); });
@@ -33,20 +36,25 @@ QtVideoController::QtVideoController(VideoSource source, VideoPlayerOptions opti
 QtVideoController::~QtVideoController() { dispose(); }
 
 Task<void> QtVideoController::initialize() {
-    if (_disposed) throw VideoError("the video controller was disposed");
-    if (_state.initialized) co_return;
+    if (disposed()) throw VideoError("the video controller was disposed");
+    if (_readiness == Readiness::ready) co_return;
     Callback<bool> ready([this](Resolve resolve, Reject reject) {
         _initWaiters.emplace_back(std::move(resolve), std::move(reject));
-        if (_loading) return;
-        if (!_state.error.empty()) return finishInitialisation(_state.error);
-        _loading = true;
+        if (opening()) return;
+        if (_readiness == Readiness::failed) {
+            (void)finishInitialisation(_state.error);
+            return;
+        }
         const QString location = QString::fromStdString(_source.location);
         const QUrl url = _source.kind == VideoSource::Kind::file ? QUrl::fromLocalFile(location)
                                                                  : QUrl(location, QUrl::StrictMode);
         if (!url.isValid() || url.isEmpty()) {
+            _readiness = Readiness::failed;
             _state.error = "not a playable location: " + _source.location;
-            return finishInitialisation(_state.error);
+            (void)finishInitialisation(_state.error);
+            return;
         }
+        _readiness = Readiness::opening;
         _player->setSource(url);
         // Pausing at once prerolls while the media loads, which puts the first frame on the sink
         // sooner than waiting for the loaded status first.
@@ -62,9 +70,7 @@ void QtVideoController::onStatus(int status) {
         break;
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferedMedia:
-        // A seek before this status is lost (Qt 6.4, GStreamer): initialised needs it too.
-        _loaded = true;
-        completeIfReady();
+        arrived(Readiness::loaded, Readiness::framed);
         break;
     case QMediaPlayer::EndOfMedia:
         if (_state.looping) {
@@ -82,34 +88,46 @@ void QtVideoController::onStatus(int status) {
 }
 
 void QtVideoController::onError(const QString& message) {
-    if (_disposed) return;
+    if (disposed()) return;
     _state.error = message.isEmpty() ? "the media cannot be played" : message.toStdString();
-    if (_loading) finishInitialisation(_state.error);
-    notify();
+    // Once ready, the picture it has stays; the error is still reported to the listeners.
+    if (opening()) {
+        _readiness = Readiness::failed;
+        if (!finishInitialisation(_state.error)) return;
+    } else {
+        (void)notify();
+    }
 }
 
 void QtVideoController::onFrame(const QVideoFrame& frame) {
-    if (_frameObserver) _frameObserver(frame);
-    if (_disposed) return;
+    if (_frameObserver) {
+        const std::weak_ptr<const bool> alive = _alive;
+        _frameObserver(frame);
+        if (alive.expired()) return;
+    }
+    if (disposed()) return;
     // An empty frame would blank the views (the flash of a reload); they keep the last picture.
     if (!frame.isValid()) return;
     _lastFrame = frame;
     for (const QPointer<QVideoSink>& display : _displays) {
         if (display) display->setVideoFrame(frame);
     }
-    if (!_firstFrame) {
-        _firstFrame = true;
+    if (_readiness == Readiness::opening || _readiness == Readiness::loaded) {
         const QSize size = frame.size();
         if (size.height() > 0) _state.aspectRatio = static_cast<double>(size.width()) / size.height();
-        completeIfReady();
+        arrived(Readiness::framed, Readiness::loaded);
     }
 }
 
-void QtVideoController::completeIfReady() {
-    if (!_loading || _state.initialized || !_loaded || !_firstFrame) return;
-    _state.initialized = true;
-    finishInitialisation({});
-    if (!_disposed && _wantsPlaying) startPlaying();
+void QtVideoController::arrived(Readiness self, Readiness other) {
+    if (_readiness == Readiness::opening) {
+        _readiness = self;
+        return;
+    }
+    if (_readiness != other) return;
+    _readiness = Readiness::ready;
+    if (!finishInitialisation({})) return;
+    if (_readiness == Readiness::ready && _wantsPlaying) startPlaying();
 }
 
 // The audio output is made only when something is to be heard: opening the audio device costs
@@ -119,34 +137,40 @@ void QtVideoController::startPlaying() {
     _player->play();
 }
 
+// Qt 6.4's GStreamer player links an audio output into the running pipeline even when the media
+// has no audio track (QGstreamerMediaPlayer::setAudioOutput connects it unconditionally). Its sink
+// then never gets a buffer to preroll on, the pipeline never reaches PLAYING, and the picture
+// stays on its first frame. So sound gets an output only once the media is known to carry some.
 void QtVideoController::attachAudioIfAudible() {
-    if (_audio != nullptr || _state.volume == 0.0) return;
+    if (_audio != nullptr || _state.volume == 0.0 || !_player->hasAudio()) return;
     _audio = new QAudioOutput(_context.get());
     _audio->setVolume(static_cast<float>(_state.volume));
     _player->setAudioOutput(_audio);
 }
 
-void QtVideoController::finishInitialisation(const std::string& error) {
-    _loading = false;
+bool QtVideoController::finishInitialisation(const std::string& error) {
+    const std::weak_ptr<const bool> alive = _alive;
     auto waiters = std::exchange(_initWaiters, {});
-    notify();
+    if (!notify()) return false;
     for (auto& [resolve, reject] : waiters) {
         if (error.empty()) {
             resolve(true);
         } else {
             reject(std::make_exception_ptr(VideoError(error)));
         }
+        if (alive.expired()) return false;
     }
+    return true;
 }
 
 void QtVideoController::setLooping(bool looping) {
-    if (_disposed) return;
+    if (disposed()) return;
     _state.looping = looping;
-    notify();
+    (void)notify();
 }
 
 void QtVideoController::setVolume(double volume) {
-    if (_disposed) return;
+    if (disposed()) return;
     _state.volume = std::clamp(volume, 0.0, 1.0);
     if (_audio != nullptr) {
         _audio->setVolume(static_cast<float>(_state.volume));
@@ -154,37 +178,42 @@ void QtVideoController::setVolume(double volume) {
     } else if (_state.playing) {
         attachAudioIfAudible();
     }
-    notify();
+    (void)notify();
 }
 
 void QtVideoController::play() {
-    if (_disposed) return;
+    if (disposed()) return;
     _wantsPlaying = true;
     // Before the first frame the player is prerolling; it starts once that is done.
-    if (_state.initialized) startPlaying();
+    if (_readiness == Readiness::ready) startPlaying();
 }
 
 void QtVideoController::pause() {
-    if (_disposed) return;
+    if (disposed()) return;
     _wantsPlaying = false;
-    if (_state.initialized) _player->pause();
+    if (_readiness == Readiness::ready) _player->pause();
 }
 
 void QtVideoController::seekTo(std::chrono::milliseconds position) {
-    if (_disposed) return;
+    if (disposed()) return;
+    // A seek to the very end decodes nothing on GStreamer and the picture stays as it was; just
+    // short of it the last frame shows.
+    if (_state.duration.count() > 0) position = std::min(position, _state.duration - std::chrono::milliseconds(1));
+    position = std::max(position, std::chrono::milliseconds(0));
     _player->setPosition(position.count());
     _state.position = position;
-    notify();
+    (void)notify();
 }
 
 VideoControllerState QtVideoController::state() const {
     VideoControllerState s = _state;
-    if (!_disposed) s.position = std::chrono::milliseconds(_player->position());
+    s.initialized = _readiness == Readiness::ready;
+    if (!disposed()) s.position = std::chrono::milliseconds(_player->position());
     return s;
 }
 
 VideoController::ListenerId QtVideoController::addListener(std::function<void()> onChange) {
-    if (_disposed) return 0;
+    if (disposed()) return 0;
     _listeners.emplace(++_lastListener, std::move(onChange));
     return _lastListener;
 }
@@ -192,7 +221,7 @@ VideoController::ListenerId QtVideoController::addListener(std::function<void()>
 void QtVideoController::removeListener(ListenerId id) { _listeners.erase(id); }
 
 void QtVideoController::attachSink(QVideoSink* sink) {
-    if (_disposed || sink == nullptr) return;
+    if (disposed() || sink == nullptr) return;
     if (std::find(_displays.begin(), _displays.end(), sink) == _displays.end()) _displays.emplace_back(sink);
     if (_lastFrame.isValid()) sink->setVideoFrame(_lastFrame);
 }
@@ -201,16 +230,21 @@ void QtVideoController::detachSink(QVideoSink* sink) {
     std::erase_if(_displays, [sink](const QPointer<QVideoSink>& d) { return d.isNull() || d == sink; });
 }
 
-void QtVideoController::notify() {
-    auto listeners = _listeners;
-    for (auto& [id, fn] : listeners) {
-        if (_listeners.count(id)) fn();
+bool QtVideoController::notify() {
+    const std::weak_ptr<const bool> alive = _alive;
+    // A copy: a listener may add or remove listeners; one removed meanwhile is skipped.
+    const auto listeners = _listeners;
+    for (const auto& [id, fn] : listeners) {
+        if (!_listeners.contains(id)) continue;
+        fn();
+        if (alive.expired()) return false;
     }
+    return true;
 }
 
 void QtVideoController::dispose() {
-    if (_disposed) return;
-    _disposed = true;
+    if (disposed()) return;
+    _readiness = Readiness::disposed;
     _listeners.clear();
     _displays.clear();
     _frameObserver = nullptr;
@@ -225,9 +259,13 @@ void QtVideoController::dispose() {
     _sink = nullptr;
     _audio = nullptr;
     _lastFrame = {};
+    // Last: a waiter may drop the controller when it resumes.
     auto waiters = std::exchange(_initWaiters, {});
-    _loading = false;
-    for (auto& [resolve, reject] : waiters) reject(std::make_exception_ptr(VideoError("the video controller was disposed")));
+    const std::weak_ptr<const bool> alive = _alive;
+    for (auto& [resolve, reject] : waiters) {
+        reject(std::make_exception_ptr(VideoError("the video controller was disposed")));
+        if (alive.expired()) return;
+    }
 }
 
 }  // namespace kinlo

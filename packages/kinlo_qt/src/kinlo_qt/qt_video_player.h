@@ -25,6 +25,9 @@ namespace kinlo {
 // while stopped shows nothing on Qt 6.4). Looping is done here, by seeking to 0 and playing on
 // end of media: the GStreamer backend's own looping stops after a pause and play, and reloading
 // the source would flash an empty frame.
+//
+// Any listener or awaiter may drop the last reference to the controller from inside its call: every
+// loop that calls out checks, after each call, that the controller still exists.
 class QtVideoController final : public VideoController {
 public:
     QtVideoController(VideoSource source, VideoPlayerOptions options);
@@ -42,7 +45,7 @@ public:
     ListenerId addListener(std::function<void()> onChange) override;
     void removeListener(ListenerId id) override;
     void dispose() override;
-    bool disposed() const override { return _disposed; }
+    bool disposed() const override { return _readiness == Readiness::disposed; }
 
     // Shows this controller's frames in `sink` (a VideoOutput's), from the current one on.
     void attachSink(QVideoSink* sink);
@@ -54,7 +57,8 @@ public:
 
     const VideoSource& source() const { return _source; }
     const VideoPlayerOptions& options() const { return _options; }
-    // Whether sound goes to an audio output (only once playing at a volume above 0).
+    // Whether sound goes to an audio output (only once playing at a volume above 0, and only for
+    // media with an audio track).
     bool hasAudioOutput() const { return _audio != nullptr; }
     // How often the media was (re)loaded and looped; a loop never reloads.
     int loads() const { return _loads; }
@@ -64,14 +68,32 @@ private:
     using Resolve = std::function<void(bool)>;
     using Reject = std::function<void(std::exception_ptr)>;
 
+    // The way to a first picture. Qt 6.4 reports the loaded status and the first frame in either
+    // order, and both are needed: a seek before the loaded status is lost, and a view needs a frame.
+    enum class Readiness {
+        idle,      // no media asked for yet
+        opening,   // the media is loading, paused: neither the loaded status nor the first frame yet
+        loaded,    // the loaded status came; the first frame not yet
+        framed,    // the first frame came; the loaded status not yet
+        ready,     // initialised: both came
+        failed,    // the media cannot be played (_state.error says why)
+        disposed,  // every call does nothing from now on
+    };
+    bool opening() const {
+        return _readiness == Readiness::opening || _readiness == Readiness::loaded || _readiness == Readiness::framed;
+    }
+
     void onStatus(int status);
     void onError(const QString& message);
     void onFrame(const QVideoFrame& frame);
-    void completeIfReady();
+    // The loaded status or the first frame arrived: `other` is the state that already had the other one.
+    void arrived(Readiness self, Readiness other);
     void startPlaying();
     void attachAudioIfAudible();
-    void finishInitialisation(const std::string& error);
-    void notify();
+    // These call out: each returns false when a callee dropped the controller, which is then gone;
+    // the caller returns at once, touching no member.
+    [[nodiscard]] bool finishInitialisation(const std::string& error);
+    [[nodiscard]] bool notify();
 
     VideoSource _source;
     VideoPlayerOptions _options;
@@ -85,12 +107,12 @@ private:
     ListenerId _lastListener = 0;
     FrameObserver _frameObserver;
     QVideoFrame _lastFrame;
+    // Everything but `initialized`, which state() reads from the readiness.
     VideoControllerState _state;
-    bool _loading = false;
-    bool _loaded = false;
-    bool _firstFrame = false;
-    bool _disposed = false;
+    Readiness _readiness = Readiness::idle;
     bool _wantsPlaying = false;
+    // Expires with the controller: a loop that calls out holds a weak reference to it.
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
     int _loads = 0;
     int _loops = 0;
 };

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QStyleHints>
+#include <QVideoSink>
 #include <QtQml/qqmlextensionplugin.h>
 #include <map>
 
@@ -136,7 +137,16 @@ Item {
     EXPECT_TRUE(controller->state().looping);
     EXPECT_EQ(controller->state().volume, 1.0);
     EXPECT_TRUE(ui().waitFor([&] { return controller->state().playing; }));
-    EXPECT_TRUE(controller->hasAudioOutput());
+    // With sound on, the picture once stayed on its first frame: it must move on (a second of the
+    // media's own time, read from the shown frames).
+    auto* output = ui().findByObjectName("videoOutput");
+    ASSERT_NE(output, nullptr);
+    auto* sink = property(output, "videoSink").value<QVideoSink*>();
+    ASSERT_NE(sink, nullptr);
+    const qint64 firstUs = sink->videoFrame().startTime();
+    EXPECT_TRUE(ui().waitFor([&] { return sink->videoFrame().startTime() - firstUs >= 1'000'000; }, std::chrono::seconds(10)))
+        << "the picture stays at " << sink->videoFrame().startTime() << " us";
+    EXPECT_FALSE(controller->hasAudioOutput()) << "the clip has no audio track: no audio device is opened for it";
     ui().screenshot("video/cached_video_player");
     ui().root()->setProperty("shown", false);
     EXPECT_TRUE(ui().waitFor([&] { return controller->disposed(); }));

@@ -1,9 +1,12 @@
 #include "kinlo_components/common_widgets/ui/video_player_model.h"
 
 #include <QVideoSink>
+#include <algorithm>
+#include <utility>
 
 #include "kinlo_components/common_widgets/cached_video_player/cached_file_provider.h"
 #include "kinlo_components/common_widgets/cached_video_player/video_player_notifier.h"
+#include "kinlo_components/common_widgets/cached_video_player/video_player_service.h"
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_qt/qt_video_player.h"
 
@@ -20,12 +23,29 @@ void VideoPlayerModel::setUrl(const QString& url) {
     if (url == _url) return;
     _url = url;
     emit urlChanged();
+    if (!_started) return;
+    _unit.reset();
+    releaseController();
+    _view = {};
+    emit controllerChanged();
+    setState(State::Loading);
+    start();
 }
 
 void VideoPlayerModel::setShared(bool shared) {
     if (shared == _shared) return;
     _shared = shared;
     emit sharedChanged();
+}
+
+void VideoPlayerModel::setStill(bool still) {
+    if (still == _still) return;
+    _still = still;
+    emit stillChanged();
+}
+
+void VideoPlayerModel::seekTo(qint64 positionMs) {
+    if (_controller) _controller->seekTo(std::chrono::milliseconds(std::max<qint64>(0, positionMs)));
 }
 
 void VideoPlayerModel::setVideoSink(QVideoSink* sink) {
@@ -39,7 +59,10 @@ void VideoPlayerModel::setVideoSink(QVideoSink* sink) {
 }
 
 void VideoPlayerModel::start() {
+    _started = true;
+    ++_generation;
     const std::string url = _url.toStdString();
+    if (_still) return startStill(url);
     if (_shared) {
         using Value = AsyncValue<std::shared_ptr<VideoController>>;
         _unit = container().listen(
@@ -75,6 +98,46 @@ void VideoPlayerModel::start() {
         true);
 }
 
+void VideoPlayerModel::startStill(const std::string& url) {
+    // Bound before its source is known: nothing to open yet.
+    if (url.empty()) return;
+    std::shared_ptr<VideoPlayerService> service;
+    try {
+        service = container().read(videoPlayerRepositoryProvider);
+    } catch (const std::exception&) {
+        return setState(State::Error);
+    }
+    const std::weak_ptr<bool> alive = _alive;
+    const int generation = _generation;
+    // False once the view is going (its destructor disposes the controller, which ends these waits)
+    // or has started over on another URL.
+    const auto current = [this, alive, generation] {
+        const auto living = alive.lock();
+        return living && *living && generation == _generation;
+    };
+    startDetached(service->getControllerForVideo(url),
+                  [this, current, url](Outcome<std::shared_ptr<VideoController>> made) {
+                      if (!current()) {
+                          if (made.ok()) std::get<0>(made.value)->dispose();
+                          return;
+                      }
+                      if (!made.ok()) return setState(State::Error);
+                      std::shared_ptr<VideoController> controller = std::get<0>(std::move(made.value));
+                      showController(controller, true);
+                      // Initialising loads the media paused and waits for its first frame; it is never played.
+                      startDetached(controller->initialize(), [this, current, controller, url](Outcome<void> ready) {
+                          if (!current() || controller != _controller) return;
+                          if (!ready.ok()) {
+                              releaseController();
+                              return setState(State::Error);
+                          }
+                          refresh();
+                          // The copy for later visits, not waited for (a held copy is not fetched again).
+                          if (FileCache* cache = container().read(platformServicesProvider).fileCache) startFetch(*cache, url);
+                      });
+                  });
+}
+
 void VideoPlayerModel::showController(std::shared_ptr<VideoController> controller, bool owned) {
     if (controller != _controller) {
         releaseController();
@@ -91,18 +154,20 @@ void VideoPlayerModel::showController(std::shared_ptr<VideoController> controlle
 }
 
 void VideoPlayerModel::releaseController() {
-    if (!_controller) return;
-    _controller->removeListener(_listener);
-    if (auto* qt = dynamic_cast<QtVideoController*>(_controller.get()); qt && _sink) qt->detachSink(_sink);
-    if (_owned) _controller->dispose();
-    _controller.reset();
+    // Let go first: disposing ends the controller's waits, whose callbacks then find it gone.
+    const std::shared_ptr<VideoController> controller = std::exchange(_controller, nullptr);
+    if (!controller) return;
+    controller->removeListener(_listener);
+    if (auto* qt = dynamic_cast<QtVideoController*>(controller.get()); qt && _sink) qt->detachSink(_sink);
+    if (_owned) controller->dispose();
 }
 
 void VideoPlayerModel::refresh() {
     if (!_controller) return;
     const VideoControllerState next = _controller->state();
     const bool changed = next.initialized != _view.initialized || next.aspectRatio != _view.aspectRatio ||
-                         next.playing != _view.playing || next.volume != _view.volume;
+                         next.playing != _view.playing || next.volume != _view.volume ||
+                         next.duration != _view.duration;
     _view = next;
     if (changed) emit controllerChanged();
 }

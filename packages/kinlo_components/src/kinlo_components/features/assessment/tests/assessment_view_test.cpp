@@ -1,7 +1,17 @@
+// Before the Qt headers: without it a keep-alive reply stalls on the client's delayed acknowledgement.
+#define CPPHTTPLIB_TCP_NODELAY true
+#include <httplib.h>
+
 #include <QColor>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJSValue>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <mutex>
+#include <thread>
 
+#include "kinlo_components/common_widgets/ui/video_player_model.h"
 #include "kinlo_components/features/assessment/ui/input_control_models.h"
 #include "kinlo_components/features/assessments/tests/assessment_view_support.h"
 #include "kinlo_runtime/json/strict_json.h"
@@ -166,13 +176,86 @@ TEST_F(InputControlView, DiscreteSliderReportsNothingBeforeADragThenThePositions
     EXPECT_EQ(reported().back(), "1");
 }
 
-TEST_F(InputControlView, VideoSliderShowsNothingUntilThePlayerIsReadyThenReportsWholeSeconds) {
-    loadControl("VideoSliderValues", sampleAssessment(4));
-    auto* control = ui().root()->findChild<VideoSliderValuesModel*>();
+// The demo media over loopback HTTP, as a backend serves its videos; counts the requests per file.
+class MediaOverHttp {
+public:
+    MediaOverHttp() {
+        _server.set_tcp_nodelay(true);
+        // The player keeps its connection open; stopping waits for it at most this long.
+        _server.set_keep_alive_timeout(1);
+        _server.set_file_extension_and_mimetype_mapping("mp4", "video/mp4");
+        _server.set_mount_point("/media", KINLO_DEMO_MEDIA);
+        _server.set_file_request_handler([this](const httplib::Request& request, httplib::Response&) {
+            const std::lock_guard lock(_mutex);
+            ++_requests[request.path];
+        });
+        _port = _server.bind_to_any_port("127.0.0.1");
+        _thread = std::thread([this] { _server.listen_after_bind(); });
+        while (!_server.is_running()) std::this_thread::yield();
+    }
+    ~MediaOverHttp() {
+        _server.stop();
+        _thread.join();
+    }
+    std::string url(const std::string& file) const { return "http://127.0.0.1:" + std::to_string(_port) + "/media/" + file; }
+    int requests(const std::string& file) {
+        const std::lock_guard lock(_mutex);
+        return _requests["/media/" + file];
+    }
+
+private:
+    httplib::Server _server;
+    int _port = 0;
+    std::thread _thread;
+    std::mutex _mutex;
+    std::map<std::string, int> _requests;
+};
+
+// Share of the pixels that differ clearly between two pictures of one size.
+double differingShare(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size() || x.isNull()) return 0;
+    long differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            if (d > 24) ++differing;
+        }
+    }
+    return static_cast<double>(differing) / (static_cast<double>(x.width()) * x.height());
+}
+
+class VideoSliderView : public InputControlView {
+protected:
+    Json sliderAssessment() {
+        Json wire = sampleAssessment(4);
+        wire["assessment_video"] = url;
+        return wire;
+    }
+    VideoSliderValuesModel* readyControl() {
+        loadControl("VideoSliderValues", sliderAssessment());
+        auto* control = ui().root()->findChild<VideoSliderValuesModel*>();
+        if (control == nullptr) return nullptr;
+        ui().waitFor([&] { return control->phase() != VideoSliderValuesModel::Phase::Preparing; }, 10s);
+        return control;
+    }
+    // The frame the slider's video shows: the one on its VideoOutput's sink.
+    QVideoFrame shownFrame() {
+        QQuickItem* output = ui().findByObjectName("videoSliderVideo");
+        auto* sink = output ? testing::property(output, "videoSink").value<QVideoSink*>() : nullptr;
+        return sink ? sink->videoFrame() : QVideoFrame();
+    }
+
+    MediaOverHttp media;
+    const std::string url = media.url("stretch.mp4");
+};
+
+TEST_F(VideoSliderView, ShowsNothingUntilThePlayerIsReadyThenReportsWholeSeconds) {
+    auto* control = readyControl();
     ASSERT_NE(control, nullptr);
     QQuickItem* slider = ui().findByObjectName("videoSlider");
     ASSERT_NE(slider, nullptr);
-    ASSERT_TRUE(ui().waitFor([&] { return control->phase() != VideoSliderValuesModel::Phase::Preparing; }, 10s));
     ASSERT_EQ(control->phase(), VideoSliderValuesModel::Phase::Ready) << "the demo video could not be prepared";
     ASSERT_TRUE(ui().waitFor([&] { return slider->isVisible(); }));
     EXPECT_GE(control->maximum(), 2);
@@ -187,14 +270,74 @@ TEST_F(InputControlView, VideoSliderShowsNothingUntilThePlayerIsReadyThenReports
     ASSERT_TRUE(ui().waitFor([&] { return !reported().isEmpty(); }));
     EXPECT_EQ(reported(), QStringList{QString::number(control->maximum())});
     EXPECT_EQ(seeks, std::vector<qint64>{static_cast<qint64>(control->maximum()) * 1000});
-    ui().waitFor([] { return false; }, 500ms);
-    shot("video_slider_value");
 
     // Released at 0: the text 0, which is an answer.
     const QPointF end = handle->mapToScene({handle->width() / 2, handle->height() / 2});
     ui().drag(end, QPointF(0, end.y()));
     ASSERT_TRUE(ui().waitFor([&] { return reported().size() == 2; }));
     EXPECT_EQ(reported().back(), "0");
+}
+
+// The picture, not only the phase: the paused video shows its first frame, then the frame at the
+// chosen second, which differs from it.
+TEST_F(VideoSliderView, ShowsTheFrameAtTheChosenSecond) {
+    auto* control = readyControl();
+    ASSERT_NE(control, nullptr);
+    ASSERT_EQ(control->phase(), VideoSliderValuesModel::Phase::Ready);
+    ASSERT_TRUE(ui().waitFor([&] { return shownFrame().isValid(); }, 5s)) << "the paused video shows no picture";
+    const QVideoFrame first = shownFrame();
+    const QImage firstImage = first.toImage();
+    ASSERT_FALSE(firstImage.isNull());
+    auto* player = ui().root()->findChild<VideoPlayerModel*>();
+    ASSERT_NE(player, nullptr) << "the slider's video is the module's own player";
+    EXPECT_FALSE(player->playing());
+
+    // Into the middle of the slider: a frame inside the clip.
+    QQuickItem* handle = ui().findByObjectName("sliderHandle");
+    QQuickItem* slider = ui().findByObjectName("videoSlider");
+    const QPointF from = handle->mapToScene({handle->width() / 2, handle->height() / 2});
+    ui().drag(from, QPointF(slider->mapToScene({slider->width() * 0.6, 0}).x(), from.y()));
+    ASSERT_TRUE(ui().waitFor([&] { return !reported().isEmpty(); }));
+    const qint64 chosenUs = reported().back().toLongLong() * 1'000'000;
+    ASSERT_GT(chosenUs, 0);
+    // Frame times count from the stream's first frame (it carries the encoder's start offset).
+    const auto shownAt = [&] { return shownFrame().startTime() - first.startTime(); };
+    ui().waitFor([&] { return shownFrame().isValid() && shownAt() > chosenUs / 2; }, 5s);
+    EXPECT_NEAR(static_cast<double>(shownAt()), static_cast<double>(chosenUs), 42'000.0) << "one frame at 24 a second";
+    const double share = differingShare(firstImage, shownFrame().toImage());
+    std::printf("the frame at %lld s differs from the first in %.1f %% of its pixels\n",
+                static_cast<long long>(chosenUs / 1'000'000), share * 100);
+    EXPECT_GT(share, 0.02);
+    EXPECT_FALSE(player->playing()) << "the video stays on the chosen frame";
+    shot("video_slider_value");
+}
+
+// Prepared through the shared file cache: the copy is stored once the player is ready, and a
+// slider opened after that plays it without asking the server.
+TEST_F(VideoSliderView, PlaysTheCachedCopyOnceStored) {
+    ASSERT_EQ(readyControl()->phase(), VideoSliderValuesModel::Phase::Ready);
+    ASSERT_TRUE(ui().waitFor([&] { return _files.lookupNow(url).has_value(); }, 10s)) << "the copy was not stored";
+    const int requests = media.requests("stretch.mp4");
+    auto* again = readyControl();
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->phase(), VideoSliderValuesModel::Phase::Ready);
+    ASSERT_TRUE(ui().waitFor([&] { return shownFrame().isValid(); }, 5s));
+    EXPECT_EQ(media.requests("stretch.mp4"), requests);
+}
+
+// Removed at once, while its player still prepares: the player goes with it, quietly, and a new
+// slider on the same video gets ready.
+TEST_F(VideoSliderView, RemovedWhileItsPlayerPreparesReleasesIt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        loadControl("VideoSliderValues", sliderAssessment());
+        ui().root()->setProperty("assessment", QVariant());
+        ui().waitFor([] { return false; }, std::chrono::milliseconds(50 * attempt));
+        ASSERT_EQ(ui().root()->findChild<VideoSliderValuesModel*>(), nullptr);
+    }
+    ui().waitFor([] { return false; }, 300ms);
+    auto* control = readyControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(control->phase(), VideoSliderValuesModel::Phase::Ready);
 }
 
 TEST_F(InputControlView, AVideoThatCannotBePlayedLeavesTheVideoSliderEmpty) {

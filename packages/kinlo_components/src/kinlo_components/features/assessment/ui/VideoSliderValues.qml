@@ -18,19 +18,18 @@ Column {
         id: control
         assessment: root.assessment
         onAnswered: value => root.answered(value)
-        onSeekTo: positionMs => player.position = positionMs
+        onSeekTo: positionMs => player.seekTo(positionMs)
     }
 
-    MediaPlayer {
+    // Its own player through the shared file cache, paused on the first frame, then on each chosen second.
+    VideoPlayerModel {
         id: player
-        source: control.videoUrl
-        videoOutput: output
-        audioOutput: null
-        onMediaStatusChanged: {
-            if (mediaStatus === MediaPlayer.LoadedMedia)
-                control.playerReady(duration)
-        }
-        onErrorOccurred: control.playerFailed()
+        url: control.videoUrl
+        still: true
+        videoSink: output.videoSink
+        // A network source may learn its duration after its first frame; the slider needs it.
+        onControllerChanged: if (initialized && durationMs > 0) control.playerReady(durationMs)
+        onStateChanged: if (state === VideoPlayerModel.Error) control.playerFailed()
     }
 
     VideoOutput {
@@ -38,7 +37,7 @@ Column {
         objectName: "videoSliderVideo"
         visible: control.phase === VideoSliderValuesModel.Ready
         width: parent.width
-        height: visible ? width * Math.max(1, sourceRect.height) / Math.max(1, sourceRect.width) : 0
+        height: visible ? width / player.aspectRatio : 0
         fillMode: VideoOutput.PreserveAspectFit
     }
     CustomSlider {
