@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -68,6 +69,13 @@ protected:
     }
 };
 
+// Runs the event loop for `duration` of wall time (media plays in real time).
+void spin(std::chrono::milliseconds duration) {
+    bool elapsed = false;
+    QTimer::singleShot(duration, [&] { elapsed = true; });
+    runEventLoopUntil([&] { return elapsed; });
+}
+
 std::vector<std::string> whats(const std::vector<Heard>& heard) {
     std::vector<std::string> out;
     for (const Heard& h : heard) out.push_back(h.what);
@@ -105,6 +113,26 @@ TEST_F(QtAudioPlayerTest, PlaylistPlaysAUrlAndABundledSoundToTheirEndSkippingWha
     };
     EXPECT_GE(took(0, 0), 900);
     EXPECT_GE(took(3, 3), 600);
+}
+
+TEST_F(QtAudioPlayerTest, StoppedTheSoundHoldsAndPlayGoesOnToItsEnd) {
+    auto listening = std::make_unique<ListeningPlayer>();
+    ListeningPlayer& heard = *listening;
+    AudioPlaylistPlayer player(std::move(listening));
+    auto playlist = std::make_shared<AudioPlaylist>();
+    auto attached = player.setAudioSource(playlist);
+    awaitTask(std::move(attached));
+    add(*playlist, AudioSource::asset("assets/audio/audio-welcome.mp3"));
+    player.play();
+    spin(std::chrono::milliseconds(300));
+    player.stop();
+    // Longer than the whole sound (1.1 s): stopped, it does not reach its end.
+    spin(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(heard.events.empty());
+    player.play();
+    runEventLoopUntil([&] { return player.currentIndex() == 1; });
+    EXPECT_EQ(whats(heard.events), (std::vector<std::string>{"ended assets/audio/audio-welcome.mp3"}));
+    EXPECT_EQ(heard.loads.size(), 1u) << "resumed, not reloaded";
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ void QtAudioPlayer::play() {
 void QtAudioPlayer::pause() {
     if (_disposed) return;
     _wantsPlaying = false;
-    if (_player->playbackState() == QMediaPlayer::PlayingState) _player->pause();
+    // Also while still opening, or it would start once open.
+    if (!_player->source().isEmpty() && _player->playbackState() != QMediaPlayer::StoppedState) _player->pause();
 }
 
 void QtAudioPlayer::seekToStart() {
