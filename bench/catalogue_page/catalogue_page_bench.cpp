@@ -1,7 +1,7 @@
 // The catalogue page with 1,000 entries from the demo backend: the time from opening the page to
 // the first frame that shows its list, and the longest frame while the list scrolls to its end.
-//   kinlo_catalogue_page_bench     (needs a display: xvfb-run -a; one measurement per process, so
-//                                   run it a few times: a second opening in one process crashes)
+//   kinlo_catalogue_page_bench     (needs a display: xvfb-run -a; opens the page three times, going
+//                                   back to the directory in between)
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QElapsedTimer>
@@ -40,6 +40,7 @@ using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 constexpr int kEntries = 1000;
+constexpr int kRuns = 3;
 
 // The demo fixtures with a catalogue of `kEntries` single assessments in one category.
 void writeFixtures(const fs::path& dir) {
@@ -112,7 +113,7 @@ const char* kStack = R"(import QtQuick
 import QtQuick.Templates as T
 import Kinlo
 Item {
-    T.StackView { id: pages; anchors.fill: parent }
+    T.StackView { id: pages; objectName: "pages"; anchors.fill: parent }
     Connections {
         target: Navigator
         function onPushed(page, properties, layer) { pages.push(page, properties, T.StackView.Immediate) }
@@ -122,6 +123,14 @@ Item {
     Component.onCompleted: Navigator.replay()
 }
 )";
+
+QQuickItem* findIn(QQuickItem* item, const char* name) {
+    if (item == nullptr) return nullptr;
+    if (item->objectName() == QLatin1String(name)) return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = findIn(child, name)) return found;
+    return nullptr;
+}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -156,11 +165,16 @@ int main() {
         return 1;
     }
 
+    auto* pages = ui.findByObjectName("pages");
+    if (pages == nullptr) {
+        std::fprintf(stderr, "no page stack\n");
+        return 1;
+    }
+
     std::vector<double> opens;
     std::vector<double> longest;
     std::vector<double> typical;
-    {
-        const int run = 0;
+    for (int run = 0; run < kRuns; ++run) {
         // Opening: until a frame has been drawn that shows the list's rows.
         // The context of this run's callbacks: deleting it drops any still queued.
         auto context = std::make_unique<QObject>();
@@ -170,7 +184,9 @@ int main() {
         // frameSwapped comes from the render thread: the checks run queued on the UI thread.
         const auto connection = QObject::connect(&ui.view(), &QQuickWindow::frameSwapped, context.get(), [&] {
             if (drawn) return;
-            list = ui.findByObjectName("assessmentsList");
+            // The list of the page on top: a page popped earlier may still be alive, hidden, its list
+            // scrolled to the end.
+            list = findIn(pages->property("currentItem").value<QQuickItem*>(), "assessmentsList");
             if (list != nullptr && list->property("count").toInt() == kEntries + 1 &&
                 ui.findByText("Check 1") != nullptr)
                 drawn = true;
@@ -203,11 +219,25 @@ int main() {
         list->setProperty("contentY", y + 1);
         ui.waitFor([&] { return done; }, 120s);
         QObject::disconnect(scroller);
+        if (frames.empty()) {
+            std::fprintf(stderr, "run %d: the list did not scroll\n", run + 1);
+            return 1;
+        }
         longest.push_back(*std::max_element(frames.begin(), frames.end()));
         typical.push_back(median(frames));
         std::printf("run %d: open to drawn list %.1f ms; scroll %zu frames, longest %.1f ms, median %.1f ms\n", run + 1,
                     opens.back(), frames.size(), longest.back(), typical.back());
+        std::fflush(stdout);
 
+        // Back to the directory: the page and its units go, the next run opens it afresh.
+        context.reset();
+        module.stack().pop();
+        if (!ui.waitFor([&] { return pages->property("depth").toInt() == 1; }, 10s)) {
+            std::fprintf(stderr, "the page did not close\n");
+            return 1;
+        }
     }
+    std::printf("median of %d runs: open to drawn list %.1f ms, longest scroll frame %.1f ms, median frame %.1f ms\n",
+                kRuns, median(opens), median(longest), median(typical));
     return 0;
 }

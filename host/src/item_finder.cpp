@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextDocument>
 #include <QtQuick/private/qquickaccessibleattached_p.h>
 
 #include <algorithm>
@@ -15,6 +16,22 @@ namespace kinlo::host {
 
 namespace {
 
+// What a text item shows as plain text: a rich or styled text without its markup, entities read.
+QString shownText(const QQuickItem& item, const QString& text) {
+    const QVariant format = item.property("textFormat");
+    // The values of QQuickText::TextFormat; items without the property show their text as it is.
+    enum { plain = 0, rich = 1, automatic = 2, markdown = 3, styled = 4 };
+    const int kind = format.isValid() ? format.toInt() : plain;
+    if (kind == plain || (kind == automatic && !Qt::mightBeRichText(text))) return text;
+    QTextDocument document;
+    if (kind == markdown) {
+        document.setMarkdown(text);
+    } else {
+        document.setHtml(text);
+    }
+    return document.toPlainText();
+}
+
 bool matches(const QQuickItem& item, const Selector& selector, const QString& wanted) {
     switch (selector.kind) {
         case Selector::Kind::objectName: return item.objectName() == wanted;
@@ -22,6 +39,10 @@ bool matches(const QQuickItem& item, const Selector& selector, const QString& wa
             // Only items that carry Accessible properties: asking with create=false attaches nothing.
             const auto* accessible = QQuickAccessibleAttached::attachedProperties(&item);
             return accessible != nullptr && !accessible->ignored() && accessible->name() == wanted;
+        }
+        case Selector::Kind::containedText: {
+            const QVariant text = item.property("text");
+            return text.isValid() && shownText(item, text.toString()).contains(wanted);
         }
         case Selector::Kind::text: break;
     }

@@ -17,8 +17,9 @@ namespace kinlo::host {
 // every clipping ancestor. Empty when the item or an ancestor is hidden or fully transparent.
 QRectF visibleRect(const QQuickWindow& window, const QQuickItem& item);
 
-// Every visible item whose `text` property equals the selector's text (or whose objectName, or QML
-// Accessible.name, matches), in paint order: the last one is drawn on top.
+// Every visible item whose `text` property equals the selector's text (or, for a containedText
+// selector, holds it once markup is removed; or whose objectName, or QML Accessible.name, matches), in
+// paint order: the last one is drawn on top.
 QList<QQuickItem*> findVisibleItems(const QQuickWindow& window, const Selector& selector);
 // The matching item drawn on top; null when none is visible.
 QQuickItem* findTopmost(const QQuickWindow& window, const Selector& selector);

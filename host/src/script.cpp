@@ -63,13 +63,19 @@ struct SelectorWithTimeout {
     std::optional<std::chrono::milliseconds> timeout;
 };
 
+// The selector prefixes whose value is a text, which may be quoted.
+constexpr std::string_view kTextPrefixes[] = {"text:", "contains:", "a11y:"};
+
 // "text:<...> [timeout]" or "name:<...> [timeout]" for the wait commands.
 SelectorWithTimeout parseWaitArguments(std::string_view rest) {
     std::optional<std::chrono::milliseconds> timeout;
     std::string_view selectorText = rest;
-    const bool quoted = rest.starts_with("text:\"") || rest.starts_with("a11y:\"");
-    if (quoted) {
-        const auto [value, close] = unescape(rest, 6, '"');
+    std::size_t quoteAt = 0;
+    for (const std::string_view prefix : kTextPrefixes) {
+        if (rest.starts_with(prefix) && rest.substr(prefix.size()).starts_with('"')) quoteAt = prefix.size();
+    }
+    if (quoteAt > 0) {
+        const auto [value, close] = unescape(rest, quoteAt + 1, '"');
         const std::string_view after = trim(rest.substr(close + 1));
         if (!after.empty()) timeout = std::chrono::milliseconds(parseNumber(after, "the timeout"));
         selectorText = rest.substr(0, close + 1);
@@ -212,7 +218,10 @@ std::string describe(const Selector& selector) {
     if (selector.kind == Selector::Kind::objectName) return "name " + selector.value;
     std::string shown;
     for (const char c : selector.value) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
-    return (selector.kind == Selector::Kind::accessibleName ? "a11y \"" : "text \"") + shown + "\"";
+    const char* word = selector.kind == Selector::Kind::accessibleName ? "a11y"
+                       : selector.kind == Selector::Kind::containedText ? "contains"
+                                                                         : "text";
+    return std::string(word) + " \"" + shown + "\"";
 }
 
 Selector parseSelector(std::string_view text) {
@@ -221,6 +230,9 @@ Selector parseSelector(std::string_view text) {
     if (text.starts_with("text:")) {
         selector.kind = Selector::Kind::text;
         selector.value = parseTextValue(text.substr(5), "text:");
+    } else if (text.starts_with("contains:")) {
+        selector.kind = Selector::Kind::containedText;
+        selector.value = parseTextValue(text.substr(9), "contains:");
     } else if (text.starts_with("a11y:")) {
         selector.kind = Selector::Kind::accessibleName;
         selector.value = parseTextValue(text.substr(5), "a11y:");
@@ -230,7 +242,8 @@ Selector parseSelector(std::string_view text) {
         if (selector.value.empty()) fail("name: needs an objectName");
         if (selector.value.find_first_of(kSpace) != std::string::npos) fail("an objectName has no spaces");
     } else {
-        fail("expected text:<visible text>, name:<objectName> or a11y:<accessible name>, got \"" +
+        fail("expected text:<visible text>, contains:<part of a text>, name:<objectName> or a11y:<accessible "
+             "name>, got \"" +
              std::string(text) + "\"");
     }
     return selector;

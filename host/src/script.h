@@ -9,8 +9,9 @@
 #include <vector>
 
 // The scripted mode of kinlo-host: one command per line, run in order. README.md ("Scripted walks")
-// describes every command with an example. An ITEM is text:<visible text>, name:<objectName> or
-// a11y:<accessible name>; a POINT is point:X,Y in window coordinates.
+// describes every command with an example. An ITEM is text:<visible text>, contains:<part of a
+// visible text, markup left out>, name:<objectName> or a11y:<accessible name>; a POINT is point:X,Y
+// in window coordinates.
 //
 //   tap ITEM                  double-tap ITEM            tap-outside [ITEM]
 //   drag ITEM|POINT to X,Y [steps N]      drag ITEM|POINT by DX,DY [steps N]
@@ -27,16 +28,18 @@
 namespace kinlo::host {
 
 struct Selector {
-    enum class Kind { text, objectName, accessibleName };
+    // containedText: a part of what a text shows, its rich-text markup removed.
+    enum class Kind { text, containedText, objectName, accessibleName };
     Kind kind = Kind::text;
     std::string value;
 
     friend bool operator==(const Selector&, const Selector&) = default;
 };
 
-// `text "Health Score"`, `name customBackButton` or `a11y "Close"`, for messages.
+// `text "Health Score"`, `contains "Left"`, `name customBackButton` or `a11y "Close"`, for messages.
 std::string describe(const Selector& selector);
-// "text:...", "name:..." or "a11y:..." (the part after the command word); throws ScriptError.
+// "text:...", "contains:...", "name:..." or "a11y:..." (the part after the command word); throws
+// ScriptError.
 Selector parseSelector(std::string_view text);
 
 // A place in the window, in its coordinates (logical pixels).

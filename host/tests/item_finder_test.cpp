@@ -64,6 +64,7 @@ TEST_P(FindTopmost, FindsOnlyWhatAUserSees) {
 Selector text(std::string value) { return {Selector::Kind::text, std::move(value)}; }
 Selector name(std::string value) { return {Selector::Kind::objectName, std::move(value)}; }
 Selector a11y(std::string value) { return {Selector::Kind::accessibleName, std::move(value)}; }
+Selector contains(std::string value) { return {Selector::Kind::containedText, std::move(value)}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, FindTopmost,
@@ -114,6 +115,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "Text { objectName: 'a'; text: 'Back'; Accessible.name: 'Go back' }", a11y("Back"), ""},
         FindCase{"AccessibleNameIsNotFoundAsAText",
                  "Text { objectName: 'a'; text: 'Back'; Accessible.name: 'Go back' }", text("Go back"), ""},
+        // A part of what a text shows, its markup left out.
+        FindCase{"ContainedInAPlainText", "Text { objectName: 'a'; text: 'Bend your Left knee' }", contains("Left"),
+                 "a"},
+        FindCase{"ContainedInAStyledText",
+                 "Text { objectName: 'a'; textFormat: Text.StyledText\n"
+                 "  text: '<font color=\"#000000\">Bend your </font><font color=\"#3e66b9\">Left</font>"
+                 "<font color=\"#000000\"> Side &amp; hold</font>' }",
+                 contains("your Left Side & hold"), "a"},
+        FindCase{"ContainedInARichText",
+                 "Text { objectName: 'a'; textFormat: Text.RichText; text: '<b>Right</b> Side' }", contains("Right Side"),
+                 "a"},
+        FindCase{"ContainedInAnAutoDetectedRichText", "Text { objectName: 'a'; text: '<i>Right</i> Side' }",
+                 contains("Right Side"), "a"},
+        FindCase{"MarkupIsNotText",
+                 "Text { objectName: 'a'; textFormat: Text.StyledText; text: '<font color=\"red\">Left</font>' }",
+                 contains("color"), ""},
+        FindCase{"APlainTextKeepsItsAngleBrackets",
+                 "Text { objectName: 'a'; textFormat: Text.PlainText; text: 'a <b> c' }", contains("<b>"), "a"},
+        FindCase{"ContainedIsCaseSensitive", "Text { objectName: 'a'; text: 'Left Side' }", contains("left"), ""},
+        FindCase{"ContainedInAHiddenText",
+                 "Item { visible: false; width: 50; height: 50; Text { objectName: 'a'; text: 'Left Side' } }",
+                 contains("Left"), ""},
+        FindCase{"ContainedTopmost",
+                 "Text { objectName: 'above'; z: 1; text: 'Left Side' }\nText { objectName: 'below'; text: 'Left' }",
+                 contains("Left"), "above"},
         FindCase{"TopmostAccessibleName",
                  "Item { objectName: 'above'; z: 1; width: 40; height: 40; Accessible.name: 'Close' }\n"
                  "Item { objectName: 'below'; width: 40; height: 40; Accessible.name: 'Close' }",

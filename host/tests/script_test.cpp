@@ -10,6 +10,7 @@ using namespace std::chrono_literals;
 Selector text(std::string value) { return {Selector::Kind::text, std::move(value)}; }
 Selector name(std::string value) { return {Selector::Kind::objectName, std::move(value)}; }
 Selector a11y(std::string value) { return {Selector::Kind::accessibleName, std::move(value)}; }
+Selector contains(std::string value) { return {Selector::Kind::containedText, std::move(value)}; }
 
 DragCommand drag(Target from, DragCommand::End end, Point point, int steps = DragCommand::kDefaultSteps) {
     return {std::move(from), end, point, steps};
@@ -52,6 +53,14 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"tap a11y:\"Health score 72 out of 100\"", TapCommand{a11y("Health score 72 out of 100")}},
         CommandCase{"wait a11y:Back 500", WaitCommand{a11y("Back"), 500ms}},
         CommandCase{"wait a11y:\"Step 2\" 500", WaitCommand{a11y("Step 2"), 500ms}},
+        // A part of a text, likewise.
+        CommandCase{"wait contains:Left", WaitCommand{contains("Left"), std::nullopt}},
+        CommandCase{"wait contains:Right Side 2000", WaitCommand{contains("Right Side"), 2000ms}},
+        CommandCase{"wait contains:\"Side 2\" 300", WaitCommand{contains("Side 2"), 300ms}},
+        CommandCase{"waitgone contains:\"Left\"", WaitGoneCommand{contains("Left"), std::nullopt}},
+        CommandCase{"tap contains:Hip Hinge", TapCommand{contains("Hip Hinge")}},
+        CommandCase{"expect-not contains:went wrong", ExpectNotCommand{contains("went wrong")}},
+        CommandCase{"drag contains:Neck by 0,-300", drag(contains("Neck"), DragCommand::End::by, {0, -300})},
         CommandCase{"double-tap text:kinlo Health Score", DoubleTapCommand{text("kinlo Health Score")}},
         CommandCase{"double-tap a11y:Close", DoubleTapCommand{a11y("Close")}},
         CommandCase{"drag name:slider by 120,0", drag(name("slider"), DragCommand::End::by, {120, 0})},
@@ -96,7 +105,7 @@ TEST_P(RejectCommand, SaysWhy) {
 INSTANTIATE_TEST_SUITE_P(
     BadLines, RejectCommand,
     ::testing::Values(BadLineCase{"press text:OK", "unknown command \"press\""},
-                      BadLineCase{"tap", "expected text:<visible text>, name:<objectName> or a11y:"},
+                      BadLineCase{"tap", "expected text:<visible text>, contains:<part of a text>, name:<objectName> or a11y:"},
                       BadLineCase{"tap OK", "expected text:"}, BadLineCase{"tap text:", "needs a text"},
                       BadLineCase{"tap name:", "needs an objectName"},
                       BadLineCase{"tap name:two words", "no spaces"},
@@ -111,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLineCase{"sleep-frames -2", "whole number"},
                       BadLineCase{"sleep-frames two", "whole number"}, BadLineCase{"exit now", "no arguments"},
                       BadLineCase{"tap a11y:", "a11y: needs a text"},
+                      BadLineCase{"wait contains:", "contains: needs a text"},
+                      BadLineCase{"wait contains:\"\" 300", "contains: needs a text"},
                       BadLineCase{"double-tap", "expected text:"},
                       BadLineCase{"drag name:slider", "needs \"to X,Y\" or \"by DX,DY\""},
                       BadLineCase{"drag name:slider up 3,4", "needs \"to X,Y\" or \"by DX,DY\""},
@@ -156,8 +167,8 @@ TEST(ParseScript, NamesTheFirstBadLine) {
     } catch (const ScriptError& error) {
         EXPECT_EQ(error.line(), 3);
         EXPECT_STREQ(error.what(),
-                     "line 3: expected text:<visible text>, name:<objectName> or a11y:<accessible name>, got "
-                     "\"nothing\"");
+                     "line 3: expected text:<visible text>, contains:<part of a text>, name:<objectName> or "
+                     "a11y:<accessible name>, got \"nothing\"");
     }
 }
 
@@ -195,6 +206,7 @@ TEST(Describe, ShowsLineBreaksEscaped) {
     EXPECT_EQ(describe(text("Movement\nHealth Dashboard")), "text \"Movement\\nHealth Dashboard\"");
     EXPECT_EQ(describe(name("customCloseButton")), "name customCloseButton");
     EXPECT_EQ(describe(a11y("Close")), "a11y \"Close\"");
+    EXPECT_EQ(describe(contains("Left\nSide")), "contains \"Left\\nSide\"");
     EXPECT_EQ(describe(Target(Point{10, 20.5})), "point 10,20.5");
 }
 

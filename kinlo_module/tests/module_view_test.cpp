@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
+#include <xcb/xcb.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -74,7 +76,10 @@ kinlo::MethodEnvelope configure(const std::string& json) {
 
 class Module : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { startModule(); }
+    void TearDown() override { kinlo_module_stop(); }
+
+    void startModule() {
         ensureApp();
         host = {};
         kinlo_host_callbacks callbacks{callHost, leave, nullptr};
@@ -83,7 +88,6 @@ protected:
         window = static_cast<QQuickWindow*>(kinlo_module_window());
         ASSERT_NE(window, nullptr);
     }
-    void TearDown() override { kinlo_module_stop(); }
 
     QQuickItem* stack() const { return window->findChild<QQuickItem*>("pageStack"); }
     // The page on top of the stack, once its transition settled.
@@ -250,15 +254,18 @@ void readableNames(QAccessibleInterface* node, QStringList& names) {
     }
 }
 
+QStringList readableNames(QQuickWindow* window) {
+    QStringList found;
+    // No node for the window at all: a reader finds nothing.
+    if (QAccessibleInterface* node = QAccessible::queryAccessibleInterface(window)) readableNames(node, found);
+    return found;
+}
+
 // While a dialog route is open a reader finds only the dialog; the page comes back when it closes.
 TEST_F(Module, AnOpenDialogHidesThePageFromAScreenReader) {
     ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard"})").success);
     ASSERT_TRUE(waitForPage("movement-health-dashboard"));
-    const auto names = [&] {
-        QStringList found;
-        readableNames(QAccessible::queryAccessibleInterface(window), found);
-        return found;
-    };
+    const auto names = [&] { return readableNames(window); };
     ASSERT_TRUE(waitFor([&] { return names().contains("kinlo Health Score"); })) << names().join(", ").toStdString();
 
     auto* navigator = kinlo::providedByEngine<kinlo::Navigator>(qmlEngine(window));
@@ -278,5 +285,72 @@ TEST_F(Module, AnOpenDialogHidesThePageFromAScreenReader) {
     }))
         << names().join(", ").toStdString();
 }
+
+// A host opens the module, the user leaves, the host stops it and opens it again later, in one
+// process: keeping its application, or with a new one each time (Qt forgets accessibility factories
+// and fonts with the application that had them).
+class ModuleRestart : public Module, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {}
+};
+
+// While it lives the X server has a client, so it does not reset between two applications.
+class XServerKeptUp {
+public:
+    XServerKeptUp() {
+        if (QGuiApplication::platformName() == "xcb") _connection = xcb_connect(nullptr, nullptr);
+    }
+    ~XServerKeptUp() {
+        if (_connection != nullptr) xcb_disconnect(_connection);
+    }
+    XServerKeptUp(const XServerKeptUp&) = delete;
+    XServerKeptUp& operator=(const XServerKeptUp&) = delete;
+
+private:
+    xcb_connection_t* _connection = nullptr;
+};
+
+TEST_P(ModuleRestart, StartsLeavesAndStartsAgainThreeTimes) {
+    const bool newApplication = GetParam();
+    ensureApp();
+    const XServerKeptUp server;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("start " + std::to_string(round));
+        if (newApplication) {
+            delete QGuiApplication::instance();
+            ensureApp();
+        }
+        startModule();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(QFontDatabase::families().contains("Montserrat"));
+        ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard"})").success);
+        ASSERT_TRUE(waitForPage("movement-health-dashboard"));
+        ASSERT_TRUE(waitFor([&] { return readableNames(window).contains("kinlo Health Score"); }))
+            << readableNames(window).join(", ").toStdString();
+
+        // A reader still finds only the dialog while one is open.
+        auto* navigator = kinlo::providedByEngine<kinlo::Navigator>(qmlEngine(window));
+        ASSERT_NE(navigator, nullptr);
+        navigator->show("alert-dialog", {{"title", "Leave now?"}, {"content", "Nothing is lost."},
+                                            {"confirmText", "Stay"}, {"cancelText", "Leave"}});
+        ASSERT_TRUE(waitFor([&] { return readableNames(window).contains("Leave now?"); }));
+        EXPECT_FALSE(readableNames(window).contains("kinlo Health Score")) << readableNames(window).join(", ").toStdString();
+        navigator->popWith(false);
+        ASSERT_TRUE(waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !readableNames(window).contains("Leave now?");
+        }));
+
+        tap(findVisible(currentPage(), [](QQuickItem* i) { return i->objectName() == "customCloseButton"; }));
+        ASSERT_TRUE(waitFor([] { return host.leaves == 1; }));
+        ASSERT_EQ(host.calls.size(), 1u);
+        EXPECT_EQ(host.calls[0].method, "receiveResult");
+        kinlo_module_stop();
+        EXPECT_EQ(kinlo_module_window(), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ModuleRestart, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "NewApplicationEachTime" : "SameApplication"; });
 
 }  // namespace

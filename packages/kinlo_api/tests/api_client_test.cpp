@@ -97,6 +97,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpClientStatusTest,
                                            StatusCase{302, false}, StatusCase{404, false},
                                            StatusCase{500, false}));
 
+// A refusal's envelope reason is part of the failure's text, which the repositories over this
+// client pass on; a body that carries no reason adds nothing.
+struct RefusalTextCase {
+    const char* name;
+    std::string body;
+    std::optional<std::string> reason;
+};
+
+class HttpClientRefusalTextTest : public ::testing::TestWithParam<RefusalTextCase> {};
+
+TEST_P(HttpClientRefusalTextTest, NamesTheServersReasonWhenItGivesOne) {
+    const RefusalTextCase& c = GetParam();
+    FakeHttpTransport transport;
+    transport.reply(400, c.body, "application/json");
+    const HttpClient client = makeHttpClient("k", "http://h", transport);
+    try {
+        runNow(client.get("/api/v1/workout_templates/list"));
+        ADD_FAILURE() << "a 400 was taken as a success";
+    } catch (const HttpClientError& error) {
+        EXPECT_EQ(error.errorMessage(), c.reason);
+        const std::string text = error.what();
+        EXPECT_NE(text.find("400"), std::string::npos) << text;
+        EXPECT_NE(text.find("http://h/api/v1/workout_templates/list"), std::string::npos) << text;
+        if (c.reason) {
+            EXPECT_NE(text.find(*c.reason), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("oops"), std::string::npos) << text;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HttpClientRefusalTextTest,
+    ::testing::Values(
+        RefusalTextCase{"Reason", R"({"success":false,"error_message":"user_id is required"})",
+                        "user_id is required"},
+        RefusalTextCase{"NullReason", R"({"success":false,"error_message":null})", std::nullopt},
+        RefusalTextCase{"ReasonNotText", R"({"success":false,"error_message":{"oops":1}})", std::nullopt},
+        RefusalTextCase{"NotAnObject", R"(["oops"])", std::nullopt},
+        RefusalTextCase{"NotJson", "<html>oops</html>", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(HttpClientTest, TaskOutlivesTheClient) {
     FakeHttpTransport transport;
     transport.reply(200, "ok");

@@ -12,9 +12,11 @@
 #include <set>
 #include <thread>
 
-#include "kinlo_api/api_client.h"
 #include "event_loop.h"
+#include "kinlo_api/api_client.h"
+#include "kinlo_api/api_client_error.h"
 #include "kinlo_api/kinlo_api.h"
+#include "kinlo_api/resources/assessments_resource.h"
 #include "kinlo_qt/qt_http_transport.h"
 #include "raw_http_server.h"
 
@@ -512,6 +514,133 @@ INSTANTIATE_TEST_SUITE_P(Cases, SentOnceTest,
                                            SentOnceCase{"GetOnAKeptAliveConnection", "GET", true},
                                            SentOnceCase{"PostOnAKeptAliveConnection", "POST", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever error code Qt files a status under (400 and 418 as an invalid operation, 407 as a proxy
+// failure, 401 as an authentication failure), a reply that carries a status is the server's answer:
+// status and body reach the caller unchanged, and the request went out once.
+struct StatusCase {
+    int status;
+    std::string extraHeaders;  // "Name: value\r\n" lines
+    bool hasBody = true;
+};
+
+std::string statusCaseName(const StatusCase& c) {
+    std::string name = std::to_string(c.status);
+    if (c.extraHeaders.find("WWW-Authenticate") != std::string::npos) name += "WithChallenge";
+    if (c.extraHeaders.find("Proxy-Authenticate") != std::string::npos) name += "WithProxyChallenge";
+    if (c.extraHeaders.find("Location") != std::string::npos) name += "WithLocation";
+    return name;
+}
+
+std::ostream& operator<<(std::ostream& out, const StatusCase& c) {
+    return out << statusCaseName(c);
+}
+
+std::vector<StatusCase> statusCases() {
+    std::vector<StatusCase> cases;
+    for (int status = 400; status <= 599; ++status) cases.push_back({status, ""});
+    cases.push_back({401, "WWW-Authenticate: Basic realm=\"kinlo\"\r\n"});
+    cases.push_back({407, "Proxy-Authenticate: Basic realm=\"kinlo\"\r\n"});
+    // Redirections the transport does not follow: no target, or a status that names none.
+    for (int status : {300, 301, 302, 303, 307, 308}) cases.push_back({status, ""});
+    cases.push_back({300, "Location: /elsewhere\r\n"});
+    cases.push_back({305, "Location: /elsewhere\r\n"});
+    cases.push_back({306, ""});
+    cases.push_back({304, "", false});
+    return cases;
+}
+
+class StatusIsAResponseTest
+    : public ::testing::TestWithParam<std::tuple<StatusCase, std::string>>,
+      private WithApplication {};
+
+TEST_P(StatusIsAResponseTest, StatusAndBodyReachTheCaller) {
+    const auto& [c, method] = GetParam();
+    const std::string body = c.hasBody ? R"({"success":false,"error_message":"refused )" +
+                                             std::to_string(c.status) + "\"}"
+                                       : std::string();
+    RawHttpServer server([](std::size_t) { return RawHttpServer::Action::answer; });
+    server.answerWith("HTTP/1.1 " + std::to_string(c.status) + " Whatever\r\n" + c.extraHeaders +
+                      "Content-Type: application/json\r\n" +
+                      (c.hasBody ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "") +
+                      "\r\n" + body);
+    QtHttpTransport transport;
+    HttpRequest request{method, server.origin() + "/api/v1/x", {{"Authorization", "Apikey k"}}, {}};
+    if (method == "POST") {
+        request.headers.push_back({"Content-Type", "application/json"});
+        request.body = "[1]";
+    }
+
+    const HttpResponse response = awaitTask(transport.send(request));
+
+    EXPECT_EQ(response.status, c.status);
+    EXPECT_EQ(response.body, body);
+    server.stop();
+    EXPECT_EQ(server.requests().size(), 1u) << server.raw();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StatusIsAResponseTest,
+                         ::testing::Combine(::testing::ValuesIn(statusCases()),
+                                            ::testing::Values(std::string("GET"), std::string("POST"))),
+                         [](const auto& info) {
+                             return statusCaseName(std::get<0>(info.param)) + std::get<1>(info.param);
+                         });
+
+// A status line and headers followed by less body than announced is a broken transfer, never a
+// response: a caller would read a cut body as the whole answer.
+class CutBodyTest : public ::testing::TestWithParam<int>, private WithApplication {};
+
+TEST_P(CutBodyTest, IsATransportError) {
+    RawHttpServer server([](std::size_t) { return RawHttpServer::Action::answerThenClose; });
+    server.answerWith("HTTP/1.1 " + std::to_string(GetParam()) +
+                      " Whatever\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"result\":");
+    QtHttpTransport transport;
+    EXPECT_THROW(awaitTask(transport.send({"GET", server.origin() + "/api/v1/x", {}, {}})), HttpTransportError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CutBodyTest, ::testing::Values(200, 400, 404, 500));
+
+// The statuses Qt filed outside its "content" and "server" error ranges, through each client.
+class RefusalThroughClientsTest : public ::testing::TestWithParam<int>, private WithApplication {
+protected:
+    RefusalThroughClientsTest()
+        : _server([](std::size_t) { return RawHttpServer::Action::answer; }) {
+        _server.answerWith("HTTP/1.1 " + std::to_string(GetParam()) +
+                           " Whatever\r\nContent-Type: application/json\r\nContent-Length: " +
+                           std::to_string(kBody.size()) + "\r\n\r\n" + kBody);
+    }
+
+    static inline const std::string kBody = R"({"success":false,"error_message":"user_id is required"})";
+    RawHttpServer _server;
+    QtHttpTransport _transport;
+};
+
+TEST_P(RefusalThroughClientsTest, KinloApiRaisesTheStatusCause) {
+    const KinloApi api("k", _server.origin(), _transport);
+    try {
+        awaitTask(AssessmentsResource(api).getAssessments());
+        ADD_FAILURE() << "the refusal was taken as a success";
+    } catch (const ApiClientError& error) {
+        EXPECT_STREQ(error.what(), ("GET /assessments returned status " + std::to_string(GetParam()) +
+                                    " with the following response: \"" + kBody + "\"")
+                                       .c_str());
+    }
+}
+
+TEST_P(RefusalThroughClientsTest, SecondClientCarriesTheServersErrorMessage) {
+    const HttpClient client = makeHttpClient("k", _server.origin(), _transport);
+    try {
+        awaitTask(client.get("/api/v1/workout_templates/list"));
+        ADD_FAILURE() << "the refusal was taken as a success";
+    } catch (const HttpClientError& error) {
+        EXPECT_EQ(error.status(), GetParam());
+        EXPECT_EQ(error.body(), kBody);
+        const std::string text = error.what();
+        EXPECT_NE(text.find("user_id is required"), std::string::npos) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusalThroughClientsTest, ::testing::Values(400, 401, 407, 418, 422, 503));
 
 }  // namespace
 }  // namespace kinlo

@@ -27,8 +27,9 @@ namespace kinlo {
 class RawHttpServer {
 public:
     enum class Action {
-        answer,          // 200 with a small JSON body; the connection stays open
+        answer,          // the answer (by default 200 with a small JSON body); the connection stays open
         stallThenClose,  // no answer: wait `stall`, then close the connection
+        answerThenClose, // the answer, then the connection closes (a cut body when it is short)
     };
     // What to do with the request of the given index (0 for the first received).
     using Script = std::function<Action(std::size_t index)>;
@@ -67,6 +68,12 @@ public:
     }
 
     std::string origin() const { return "http://127.0.0.1:" + std::to_string(_port); }
+
+    // The bytes sent for every answered request from now on: a status line, headers and body.
+    void answerWith(std::string bytes) {
+        std::lock_guard lock(_mutex);
+        _answer = std::move(bytes);
+    }
 
     // Every byte received, over all connections, in order.
     std::string raw() const {
@@ -146,13 +153,18 @@ private:
             if (client.pending.size() < total) return true;
             const std::size_t index = record(client.pending.substr(0, total));
             client.pending.erase(0, total);
-            if (_script(index) == Action::stallThenClose) {
+            const Action action = _script(index);
+            if (action == Action::stallThenClose) {
                 client.closeAt = Clock::now() + _stall;
                 return true;
             }
-            const std::string answer =
-                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
+            std::string answer;
+            {
+                std::lock_guard lock(_mutex);
+                answer = _answer;
+            }
             if (::send(client.fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) return false;
+            if (action == Action::answerThenClose) return false;
         }
     }
 
@@ -187,6 +199,7 @@ private:
     mutable std::mutex _mutex;
     std::string _raw;
     std::vector<std::string> _requests;
+    std::string _answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n{}";
 };
 
 }  // namespace kinlo

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "kinlo_api/body_text.h"
+#include "kinlo_runtime/json/strict_json.h"
 
 namespace kinlo {
 
@@ -35,13 +36,30 @@ std::string collapseSlashes(const std::string& url) {
     return out;
 }
 
+// A refusal's body is read only for its reason: anything else in it, or a body that is not an
+// envelope, leaves none.
+std::optional<std::string> envelopeReason(const std::string& body) {
+    try {
+        const json::Document document = json::Document::parse(body);
+        return json::optionalString(json::requireObject(document.root(), "response"), "error_message");
+    } catch (const json::JsonError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 HttpClientError::HttpClientError(int status, std::string url, std::string body)
-    : std::runtime_error("GET " + url + " returned status " + std::to_string(status)),
+    : HttpClientError(status, std::move(url), body, envelopeReason(body)) {}
+
+HttpClientError::HttpClientError(int status, std::string url, std::string body,
+                                 std::optional<std::string> errorMessage)
+    : std::runtime_error("GET " + url + " returned status " + std::to_string(status) +
+                         (errorMessage ? ": " + *errorMessage : std::string())),
       _status(status),
       _url(std::move(url)),
-      _body(std::move(body)) {}
+      _body(std::move(body)),
+      _errorMessage(std::move(errorMessage)) {}
 
 HttpClient::HttpClient(std::string baseUrl, std::vector<HttpHeader> defaultHeaders,
                        HttpTransport& transport)

@@ -12,8 +12,9 @@
 
 namespace kinlo {
 
-// A status outside 200-299 from `HttpClient`. The text names the status and the URL only
-// (never a header, so never the key); the body is kept for callers that read it.
+// A status outside 200-299 from `HttpClient`. The text names the status, the URL and the server's
+// "error_message" when the body is an envelope that gives one (never a header, so never the key);
+// the body is kept for callers that read it.
 class HttpClientError : public std::runtime_error {
 public:
     HttpClientError(int status, std::string url, std::string body);
@@ -21,11 +22,16 @@ public:
     int status() const { return _status; }
     const std::string& url() const { return _url; }
     const std::string& body() const { return _body; }
+    // The envelope's "error_message" text, when the body is a JSON object that carries one.
+    const std::optional<std::string>& errorMessage() const { return _errorMessage; }
 
 private:
+    HttpClientError(int status, std::string url, std::string body, std::optional<std::string> errorMessage);
+
     int _status;
     std::string _url;
     std::string _body;
+    std::optional<std::string> _errorMessage;
 };
 
 // The second backend client: a base URL text and default headers sent with every request.

@@ -27,12 +27,15 @@ QUrl requireHttpUrl(const std::string& text) {
     return url;
 }
 
-// Error codes Qt derives from an HTTP status: the exchange itself went through.
-bool isStatusError(QNetworkReply::NetworkError error) {
-    return error == QNetworkReply::NoError ||
-           (error >= QNetworkReply::ContentAccessDenied &&
-            error <= QNetworkReply::UnknownContentError && error != QNetworkReply::ContentReSendError) ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+// Errors that say the exchange itself broke: the connection, a proxy, or the framing of the body.
+// Any other error beside a status is Qt's reading of that status (it files 400 and 418 under
+// ProtocolInvalidOperationError and 407 under ProxyAuthenticationRequiredError), so the reply is a
+// response. A redirect's refused re-send is judged by the caller.
+bool transferBroke(QNetworkReply::NetworkError error) {
+    return (error >= QNetworkReply::ConnectionRefusedError && error <= QNetworkReply::UnknownNetworkError) ||
+           (error >= QNetworkReply::ProxyConnectionRefusedError && error <= QNetworkReply::ProxyTimeoutError) ||
+           error == QNetworkReply::UnknownProxyError || error == QNetworkReply::ProtocolFailure ||
+           error == QNetworkReply::ContentReSendError;
 }
 
 HttpResponse toResponse(QNetworkReply& reply, int status) {
@@ -171,7 +174,7 @@ Task<HttpResponse> QtHttpTransport::exchange(const HttpRequest& request, const Q
             // still an answer, which send() follows itself.
             const bool redirectAnswer = status.isValid() && isRedirect(status.toInt()) &&
                                         reply->error() == QNetworkReply::ContentReSendError;
-            if (status.isValid() && (isStatusError(reply->error()) || redirectAnswer)) {
+            if (status.isValid() && (!transferBroke(reply->error()) || redirectAnswer)) {
                 resolve(toResponse(*reply, status.toInt()));
             } else {
                 // Qt's text for a refused re-send is "Unknown error".

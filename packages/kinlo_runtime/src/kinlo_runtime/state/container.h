@@ -331,6 +331,8 @@ public:
     Container& operator=(const Container&) = delete;
 
     Scheduler& scheduler() { return _scheduler; }
+    // Expires with this container: for work that may finish after the unit that started it.
+    std::weak_ptr<const bool> liveness() const { return _alive; }
 
     template <class V>
     V read(const UnitHandle<V>& unit) {

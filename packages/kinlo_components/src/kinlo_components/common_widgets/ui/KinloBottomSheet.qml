@@ -30,7 +30,9 @@ Item {
         id: sheet
         objectName: "kinloBottomSheetPanel"
         width: parent.width
-        height: Math.min(parent.height * 0.9, sheetContent.implicitHeight + 48)
+        // As high as its content, which is inset at the sides only; it leaves at least one touch
+        // target's height of the page above it for a tap outside.
+        height: Math.min(parent.height - 48, sheetContent.implicitHeight)
         y: parent.height - height + Math.max(0, swipe.translation)
         color: root.sheetColor
         radius: root.topRadius
@@ -44,7 +46,6 @@ Item {
         Column {
             id: sheetContent
             x: 24
-            y: 24
             width: parent.width - 48
         }
         DragHandler {

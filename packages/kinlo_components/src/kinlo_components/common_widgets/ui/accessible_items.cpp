@@ -1,10 +1,14 @@
 #include "kinlo_components/common_widgets/ui/accessible_items.h"
 
 #include <QtQuick/private/qaccessiblequickitem_p.h>
+#include <QtQuick/private/qaccessiblequickview_p.h>
 #include <QtQuick/private/qquickitem_p.h>
 
-#include <QAccessible>
-#include <mutex>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QQuickWindow>
+#include <utility>
+#include <vector>
 
 namespace kinlo {
 namespace {
@@ -52,22 +56,41 @@ public:
 
 // Asked with each class name of an object, most derived first: ours come before Qt Quick's
 // "QQuickItem". Items a QML file marks ignored get no node, as with Qt Quick's own factory.
+// Qt Quick installs its factory once per process, so under a second application it is gone: the
+// window and plain items then get the nodes it would give them from here.
 QAccessibleInterface* itemsFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("QQuickWindow")) {
+        auto* window = qobject_cast<QQuickWindow*>(object);
+        return window != nullptr ? new QAccessibleQuickWindow(window) : nullptr;
+    }
     auto* item = qobject_cast<QQuickItem*>(object);
     if (item == nullptr || !QQuickItemPrivate::get(item)->isAccessible) return nullptr;
     if (className == QLatin1String(AccessibleLayer::staticMetaObject.className()))
         return new AccessibleLayerNode(static_cast<AccessibleLayer*>(item));
     if (className == QLatin1String(AccessibleControl::staticMetaObject.className()))
         return new AccessibleControlNode(static_cast<AccessibleControl*>(item));
+    if (className == QLatin1String("QQuickItem")) return new QAccessibleQuickItem(item);
     return nullptr;
 }
 
-void installFactory() {
-    static std::once_flag installed;
-    std::call_once(installed, [] { QAccessible::installFactory(&itemsFactory); });
-}
+void installFactory() { installAccessibleFactory(&itemsFactory); }
 
 }  // namespace
+
+void installAccessibleFactory(QAccessible::InterfaceFactory factory) {
+    // Each factory with the application it was installed for; the pointer clears when that goes.
+    static std::vector<std::pair<QAccessible::InterfaceFactory, QPointer<QCoreApplication>>> installed;
+    QCoreApplication* application = QCoreApplication::instance();
+    for (auto& [known, installedFor] : installed) {
+        if (known != factory) continue;
+        if (installedFor == application) return;
+        installedFor = application;
+        QAccessible::installFactory(factory);
+        return;
+    }
+    installed.emplace_back(factory, application);
+    QAccessible::installFactory(factory);
+}
 
 AccessibleControl::AccessibleControl(QQuickItem* parent) : QQuickItem(parent) { installFactory(); }
 

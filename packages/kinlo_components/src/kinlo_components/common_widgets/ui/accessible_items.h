@@ -2,9 +2,14 @@
 
 #include <QtQml/qqmlregistration.h>
 
+#include <QAccessible>
 #include <QQuickItem>
 
 namespace kinlo {
+
+// Installs `factory` for the running application, once. Qt forgets every factory when its
+// application is destroyed, so a module started again under a new application installs them again.
+void installAccessibleFactory(QAccessible::InterfaceFactory factory);
 
 // The base of the module's pressable controls (KinloButton): a screen reader reads it as disabled
 // while it is disabled, which Qt 6.4's item node does not say by itself.

@@ -1,5 +1,6 @@
 #include "kinlo_components/features/assessment/presentation/assessment_input.h"
 
+#include <memory>
 #include <utility>
 
 #include "kinlo_api/models/assessments/debug_text.h"
@@ -26,9 +27,10 @@ nlohmann::ordered_json oneMember(std::int64_t id, nlohmann::ordered_json value) 
 }
 
 Task<void> submitting(Ref ref, nlohmann::ordered_json values, std::function<void(FormSubmissionStatus)> setStatus) {
+    Container& container = ref.container();
+    const std::weak_ptr<const bool> containerAlive = container.liveness();
     bool accepted = false;
     try {
-        Container& container = ref.container();
         const std::string userId = container.read(moduleKeys()).userId;
         const auto repository = container.read(assessmentsRepositoryProvider);
         auto request = repository->submitAssessmentValue(userId, std::move(values));
@@ -37,13 +39,14 @@ Task<void> submitting(Ref ref, nlohmann::ordered_json values, std::function<void
     } catch (...) {
         // Any failure (refused, transport) leaves the answers for another attempt.
     }
-    if (!ref.alive()) co_return;
+    if (containerAlive.expired()) co_return;
     if (!accepted) {
-        setStatus(FormSubmissionStatus::failure);
+        if (ref.alive()) setStatus(FormSubmissionStatus::failure);
         co_return;
     }
-    Container& container = ref.container();
-    setStatus(FormSubmissionStatus::success);
+    // The backend stored the answers: they count and the catalogue is stale even when the page
+    // that sent them is gone.
+    if (ref.alive()) setStatus(FormSubmissionStatus::success);
     container.invalidate(assessmentsProvider);
     container.read(usageDataManagerProvider.notifier()).incrementAssessmentsSubmitted();
 }

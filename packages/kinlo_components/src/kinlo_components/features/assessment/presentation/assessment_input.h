@@ -67,7 +67,8 @@ private:
 extern const NotifierProviderFamily<AssessmentInput, Assessment> assessmentInputProvider;
 
 // Submits `values` for the configured user and, on success, marks the catalogue stale and counts the
-// submission; `setStatus` is called only while `ref` is alive. Shared by both assessment flows.
+// submission, also when `ref`'s unit is gone by then (the page was left); `setStatus` is called only
+// while `ref` is alive. Shared by both assessment flows.
 void submitAssessmentValues(const Ref& ref, nlohmann::ordered_json values,
                             std::function<void(FormSubmissionStatus)> setStatus);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,17 +151,73 @@ TEST_F(AssessmentInputTest, ATransportFailureIsAFailedSubmission) {
     EXPECT_EQ(state().status, FormSubmissionStatus::failure);
 }
 
-TEST_F(AssessmentInputTest, AnswerArrivingAfterThePageLeftIsDropped) {
+// The page may be left while the answer is on its way. What the backend stored is counted and the
+// catalogue below reloads with its new marks; a refusal counts nothing and reloads nothing.
+struct LeftBeforeTheAnswerCase {
+    const char* name;
+    int status;
+    int submitted;
+    std::vector<std::string> requestsAfterTheSubmission;
+};
+
+std::ostream& operator<<(std::ostream& out, const LeftBeforeTheAnswerCase& c) { return out << c.name; }
+
+class AssessmentInputLeftBeforeTheAnswerTest : public AssessmentInputTest,
+                                               public ::testing::WithParamInterface<LeftBeforeTheAnswerCase> {};
+
+TEST_P(AssessmentInputLeftBeforeTheAnswerTest, WhatTheBackendStoredIsCounted) {
+    const LeftBeforeTheAnswerCase& c = GetParam();
+    const Json noDimensions{{"assessment_series", Json::array()}, {"assessment_categories", Json::array()}};
+    replyCatalogue(Json::array(), Json::array(), noDimensions);
+    Subscription list = container.listen(assessmentsProvider, [](const AsyncValue<Catalogue>&) {});
+    container.read(assessmentsProvider);
+    settle();
+
     open(assessmentOf({{"id", 12}}));
     input().addAnswer("2");
-    http.reply(200, "{}");
+    http.reply(c.status, "{}");
+    replyCatalogue(Json::array(), Json::array(), noDimensions);
     input().confirmAnswer();
     page.reset();
     scheduler.runPending();  // the unit is discarded at the end of the turn
-    EXPECT_FALSE(container.exists(assessmentInputProvider(_assessment)));
+    ASSERT_FALSE(container.exists(assessmentInputProvider(_assessment)));
     settle();
+
+    EXPECT_EQ(usage().assessmentsSubmitted, c.submitted);
+    const std::vector<std::string> lines = requestLines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[4], "POST /api/v1/assessment_values");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()), c.requestsAfterTheSubmission);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AssessmentInputLeftBeforeTheAnswerTest,
+    ::testing::Values(LeftBeforeTheAnswerCase{"Accepted", 200, 1,
+                                              {"GET /api/v1/assessments", "GET /api/v1/assessment_values?user_id=u1",
+                                               "GET /api/v1/assessments_dimensions",
+                                               "GET /api/v1/assessment_values?user_id=u1"}},
+                      LeftBeforeTheAnswerCase{"Refused", 500, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The module may close while a submission is on its way: the answer then finds nothing to update.
+TEST(AssessmentInputModuleClosedTest, AnAnswerAfterTheContainerIsGoneTouchesNothing) {
+    ManualScheduler scheduler;
+    FakeHttpTransport http{scheduler, kLatency};
+    auto container = std::make_unique<Container>(scheduler);
+    container->overrideWithValue(platformServicesProvider, PlatformServices{&http, nullptr, nullptr});
+    container->read(moduleKeysManagerProvider.notifier())
+        .updateModuleKeys({.apiBaseUrl = kBase, .apiKey = "k", .userId = "u1"});
+    const Assessment assessment = assessmentOf({{"id", 12}});
+    {
+        Subscription page = container->listen(assessmentInputProvider(assessment), [](const AssessmentInputState&) {});
+        AssessmentInput& input = container->read(assessmentInputProvider.notifier(assessment));
+        input.addAnswer("2");
+        http.reply(200, "{}");
+        input.confirmAnswer();
+    }
+    container.reset();
+    for (int i = 0; i < 4; ++i) scheduler.advance(kLatency);
     EXPECT_EQ(http.requests().size(), 1u);
-    EXPECT_EQ(usage().assessmentsSubmitted, 0);
 }
 
 TEST_F(AssessmentInputTest, UnitsAreKeyedByTheWholeRecord) {

@@ -6,10 +6,14 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QJSValue>
+#include <QQuickView>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <cmath>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "kinlo_components/common_widgets/ui/video_player_model.h"
 #include "kinlo_components/features/assessment/ui/input_control_models.h"
@@ -369,6 +373,31 @@ protected:
         ASSERT_TRUE(waitTop("assessment"));
         ASSERT_TRUE(ui().waitFor([&] { return shown("kinloBottomSheetBarrier") == nullptr; }));
     }
+    // The sheet is 610 high at the window's bottom: the video (300), the cues (250) and the
+    // footer, each 24 in from the left and right edges, top to bottom with nothing between.
+    void expectInfoSheetLayout() {
+        QQuickItem* panel = shown("kinloBottomSheetPanel");
+        ASSERT_NE(panel, nullptr);
+        const double windowHeight = ui().view().height();
+        ASSERT_TRUE(ui().waitFor([&] { return std::abs(scene(panel).bottom() - windowHeight) < 0.5; }))
+            << "the sheet did not settle at the bottom";
+        EXPECT_DOUBLE_EQ(scene(panel).height(), 610);
+        double top = scene(panel).top();
+        const std::pair<const char*, double> parts[] = {
+            {"assessmentInfoVideo", 300}, {"assessmentInfoCues", 250}, {"assessmentInfoFooter", 60}};
+        for (const auto& [name, height] : parts) {
+            QQuickItem* part = shown(name);
+            ASSERT_NE(part, nullptr) << name;
+            const QRectF r = scene(part);
+            EXPECT_DOUBLE_EQ(r.top(), top) << name;
+            EXPECT_DOUBLE_EQ(r.height(), height) << name;
+            EXPECT_DOUBLE_EQ(r.left(), scene(panel).left() + 24) << name;
+            EXPECT_DOUBLE_EQ(r.right(), scene(panel).right() - 24) << name;
+            top = r.bottom();
+        }
+        EXPECT_DOUBLE_EQ(top, scene(panel).bottom());
+    }
+    static QRectF scene(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
     QQuickItem* action() const { return shown("assessmentAction"); }
     bool actionEnabled() const { return action() != nullptr && action()->isEnabled(); }
     QString questionText() const {
@@ -414,6 +443,13 @@ TEST_F(AssessmentPageView, TheInstructionsSheetOpensByItselfOnceAfterTheFirstFra
     EXPECT_NE(ui().findByText("Powered by"), nullptr);
     ui().waitFor([] { return false; }, 300ms);
     shot("assessment_info_sheet");
+    expectInfoSheetLayout();
+    // A small phone's window: the sheet still fits whole, its footer inside the window.
+    ui().view().resize(390, 667);
+    ui().waitFor([] { return false; }, 300ms);
+    shot("assessment_info_sheet_667");
+    expectInfoSheetLayout();
+    ui().view().resize(390, 844);
     closeInfoSheet();
     ui().waitFor([] { return false; }, 1000ms);
     EXPECT_EQ(_module.topRoute(), "assessment");

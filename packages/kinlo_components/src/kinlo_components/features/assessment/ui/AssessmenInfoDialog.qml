@@ -38,6 +38,7 @@ KinloBottomSheet {
         }
     }
     PoweredByBottom {
+        objectName: "assessmentInfoFooter"
         width: parent.width
         showShadow: false
         backgroundColor: "white"

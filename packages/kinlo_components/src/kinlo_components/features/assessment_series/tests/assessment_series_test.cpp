@@ -154,6 +154,24 @@ TEST_F(AssessmentSeriesTest, ARefusedSubmissionKeepsEverythingAndReloadsNothing)
     EXPECT_EQ(http.requests().size(), 5u);
 }
 
+TEST_F(AssessmentSeriesTest, ASubmissionAcceptedAfterThePageLeftIsCountedAndReloadsTheCatalogue) {
+    open(31);
+    series().addAnswer("4");
+    http.reply(200, "{}");
+    replyCatalogue(Json::array(), Json::array(),
+                   Json{{"assessment_series", Json::array()}, {"assessment_categories", Json::array()}});
+    series().submitAnswers();
+    page.reset();
+    scheduler.runPending();
+    ASSERT_FALSE(container.exists(assessmentSeriesProvider(31)));
+    settle();
+    EXPECT_EQ(usage().assessmentsSubmitted, 1);
+    const std::vector<std::string> lines = requestLines();
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[4], "POST /api/v1/assessment_values");
+    EXPECT_EQ(lines[5], "GET /api/v1/assessments");
+}
+
 TEST_F(AssessmentSeriesTest, ASeriesWithoutAssessmentsOrNotInTheCatalogueIsUnavailable) {
     for (std::int64_t serieId : {32, 99}) {
         open(serieId);

@@ -205,7 +205,7 @@ const std::vector<EnvelopeCase> kEnvelopeCases = {
      false,
      {},
      0,
-     "GET http://backend.test/api/v1/movement_health/score?user_id=u returned status 500"},
+     "GET http://backend.test/api/v1/movement_health/score?user_id=u returned status 500: down"},
     {"TransportFailure", true, 0, "", true, {}, 0, "connection refused"},
     {"BodyNotJson", false, 200, "<html>oops</html>", false, {}, 0, "invalid JSON*"},
     {"TopLevelNotObject", true, 200, "[]", false, {}, 0, "response: expected an object*"},

@@ -8,7 +8,8 @@
 #include <QPainterPath>
 #include <QtMath>
 #include <algorithm>
-#include <mutex>
+
+#include "kinlo_components/common_widgets/ui/accessible_items.h"
 
 namespace kinlo {
 namespace {
@@ -45,8 +46,7 @@ QAccessibleInterface* ringFactory(const QString& className, QObject* object) {
 }  // namespace
 
 DashedRing::DashedRing(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    static std::once_flag installed;
-    std::call_once(installed, [] { QAccessible::installFactory(&ringFactory); });
+    installAccessibleFactory(&ringFactory);
     QQuickItemPrivate::get(this)->setAccessible();
     setAntialiasing(true);
     connect(this, &DashedRing::appearanceChanged, this, [this] { QQuickPaintedItem::update(); });
