@@ -1,6 +1,7 @@
 #include "kinlo_runtime/state/container.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace kinlo {
 namespace detail {
@@ -124,16 +125,32 @@ Listener* NodeBase::reusableEdge(NodeBase* source, bool selected) {
 
 void NodeBase::changed() { _container.markChanged(*this); }
 
-void NodeBase::pushDepth(int depth) {
-    // An acyclic graph of n units is at most n deep: more means a unit depends on itself.
-    if (depth > static_cast<int>(_container._nodes.size())) refuseSelfDependency();
+void NodeBase::rankBelowSlow(const NodeBase& source) {
+    if (pushDepth(source._depth + 1)) return;
+    // The watch just taken closed a cycle: the push came back round to this node. Drop that
+    // watch, so that propagation never goes round it, and fail this build.
+    for (std::size_t i = _edgeCursor; i-- > 0;) {
+        if (_edges[i]->source != &source) continue;
+        _edges.erase(_edges.begin() + std::ptrdiff_t(i));
+        --_edgeCursor;
+    }
+    refuseSelfDependency();
+}
+
+bool NodeBase::pushDepth(int depth) {
+    // Back on the path of this push: the dependents lead round to this node.
+    if (_ranking) return false;
+    _ranking = true;
     _depth = depth;
     if (queued) _container.requeue(*this);
+    bool acyclic = true;
     for (Listener* l : _listeners) {
         if (!l || l->kind == Listener::Kind::callback) continue;
         NodeBase& dependent = *static_cast<WatchEdge*>(l)->dependent;
-        if (dependent._depth <= depth) dependent.pushDepth(depth + 1);
+        if (dependent._depth <= depth && !dependent.pushDepth(depth + 1)) acyclic = false;
     }
+    _ranking = false;
+    return acyclic;
 }
 
 void NodeBase::refuseSelfDependency() const {
@@ -152,7 +169,13 @@ void NodeBase::refuseLateWatch(const NodeBase& source) const {
 void NodeBase::runDisposeCallbacksSlow() {
     auto callbacks = std::move(_disposeCallbacks);
     _disposeCallbacks.clear();
-    for (auto& fn : callbacks) fn();
+    for (auto& fn : callbacks) {
+        try {
+            fn();
+        } catch (...) {
+            _container.reportCallbackError(name(), std::current_exception());
+        }
+    }
 }
 
 void NodeBase::dispose() {
@@ -175,7 +198,29 @@ using detail::CallbackListener;
 using detail::Listener;
 using detail::NodeBase;
 
-Container::Container(Scheduler& scheduler) : _scheduler(scheduler) {}
+namespace {
+void printInDebugBuilds([[maybe_unused]] const char* unitName, [[maybe_unused]] std::exception_ptr error) {
+#ifndef NDEBUG
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kinlo: a callback of unit '%s' failed: %s\n", unitName, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "kinlo: a callback of unit '%s' failed\n", unitName);
+    }
+#endif
+}
+}  // namespace
+
+Container::Container(Scheduler& scheduler) : _scheduler(scheduler), _reportCallbackError(printInDebugBuilds) {}
+
+void Container::reportCallbackError(const char* unitName, std::exception_ptr error) noexcept {
+    try {
+        if (_reportCallbackError) _reportCallbackError(unitName, std::move(error));
+    } catch (...) {
+        // A reporter that fails has nobody left to tell.
+    }
+}
 
 Container::~Container() {
     _tearingDown = true;
@@ -233,7 +278,6 @@ void Container::flush() {
     }
     _flushing = false;
     _graveyard.clear();
-    if (_callbackError) std::rethrow_exception(std::exchange(_callbackError, nullptr));
 }
 
 void Container::rebuildDirty() {
@@ -250,12 +294,8 @@ void Container::rebuildDirty() {
             n->queued = false;
             --_dirtyCount;
             if (n->disposed()) continue;
-            // A build's own failure is its error; what escapes here is an onDispose callback.
-            try {
-                n->rebuild(false);
-            } catch (...) {
-                if (!_callbackError) _callbackError = std::current_exception();
-            }
+            // A build's own failure is its error, and callbacks report their own.
+            n->rebuild(false);
         }
         // A rebuild may have queued nodes of lower rank (a unit invalidated from a build).
         depth = 0;
@@ -272,11 +312,11 @@ void Container::deliverCallbacks() {
         CallbackListener* l = _delivering[i];
         if (!l) continue;
         l->pending = false;
+        const char* unitName = l->source ? l->source->name() : "(discarded)";
         try {
             l->deliver();
         } catch (...) {
-            // The others still hear of the change; the first failure reaches the writer after.
-            if (!_callbackError) _callbackError = std::current_exception();
+            reportCallbackError(unitName, std::current_exception());
         }
     }
     _delivering.clear();

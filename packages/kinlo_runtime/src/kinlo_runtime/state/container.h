@@ -191,7 +191,8 @@ public:
     // A node ranks below every source it watches; a new deeper source pushes it, and everything
     // below it, down, so a pass never rebuilds a node before all of its sources.
     void rankBelow(const NodeBase& source) {
-        if (source._depth >= _depth) pushDepth(source._depth + 1);
+        if (source._depth >= _depth) [[unlikely]]
+            rankBelowSlow(source);
     }
     int depth() const { return _depth; }
     // Out of line, off the hot path: a watch after the build's first suspension, a unit that
@@ -218,7 +219,8 @@ protected:
 private:
     friend class kinlo::Container;
     void firstBuild();
-    void pushDepth(int depth);
+    void rankBelowSlow(const NodeBase& source);
+    bool pushDepth(int depth);
     void runDisposeCallbacks() {
         if (!_disposeCallbacks.empty()) runDisposeCallbacksSlow();
     }
@@ -234,6 +236,8 @@ private:
     bool _built = false;
     bool _building = false;
     bool _disposed = false;
+    // On the path of the rank push under way.
+    bool _ranking = false;
     std::vector<Listener*> _listeners;
     std::size_t _liveListeners = 0;
     // What this unit watches: the current build's edges are [0, _edgeCursor); the rest are the last
@@ -277,7 +281,11 @@ protected:
         _changedDuringBuild = false;
         try {
             body();
-            if (_buildError) _buildError = nullptr;
+            // Readers who met the failure hear of the recovery, even to the value held before it.
+            if (_buildError) {
+                _buildError = nullptr;
+                _changedDuringBuild = true;
+            }
         } catch (...) {
             // A failed build keeps the previous value for nobody: readers get the failure.
             _buildError = std::current_exception();
@@ -383,6 +391,12 @@ public:
 
     std::size_t unitCount() const { return _nodes.size(); }
 
+    // Told when an outside callback fails (a listener, an onDispose callback): the writer of the
+    // change never gets that failure, and the other listeners still hear of it. By default debug
+    // builds print it to stderr; an empty reporter ignores it.
+    using CallbackErrorReporter = std::function<void(const char* unitName, std::exception_ptr error)>;
+    void setCallbackErrorReporter(CallbackErrorReporter reporter) { _reportCallbackError = std::move(reporter); }
+
     // Gives a unit a fixed value in this container (platform services, test doubles). Must come
     // before the unit's first use.
     template <class T, class Def>
@@ -414,6 +428,7 @@ private:
     void flush();
     void rebuildDirty();
     void deliverCallbacks();
+    void reportCallbackError(const char* unitName, std::exception_ptr error) noexcept;
     void buildStarted() { ++_activeBuilds; }
     void buildEnded() {
         if (--_activeBuilds == 0 && !_flushing && (_dirtyCount > 0 || !_callbacks.empty())) flush();
@@ -430,8 +445,7 @@ private:
     std::vector<detail::CallbackListener*> _callbacks;
     std::vector<detail::CallbackListener*> _delivering;
     std::vector<std::shared_ptr<detail::NodeBase>> _graveyard;
-    // The first exception an outside callback threw during a flush: rethrown once it settles.
-    std::exception_ptr _callbackError;
+    CallbackErrorReporter _reportCallbackError;
     bool _flushing = false;
     bool _tearingDown = false;
     int _activeBuilds = 0;
