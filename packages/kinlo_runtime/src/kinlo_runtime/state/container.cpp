@@ -16,20 +16,43 @@ Listener::~Listener() {
 
 void ListenerDeleter::operator()(Listener* listener) const noexcept {
     if (listener->kind == Listener::Kind::callback) {
-        auto* callback = static_cast<CallbackListener*>(listener);
-        if (callback->running) {
-            if (callback->source) callback->source->removeListener(callback);
-            if (callback->pending) callback->container->dropCallback(*callback);
-            callback->pending = false;
-            callback->dropped = true;
-            return;
-        }
+        static_cast<CallbackListener*>(listener)->release();
+    } else {
+        delete listener;
     }
-    delete listener;
 }
 
-NodeBase::NodeBase(Container& container, UnitId id)
-    : _container(container), _id(std::move(id)), _life(new NodeLife{this}) {}
+// The listener rule (see CallbackListener) lives in these three functions.
+void CallbackListener::deliver() {
+    struct Finish {
+        CallbackListener* self;
+        ~Finish() {
+            self->_running = false;
+            if (self->_released) delete self;
+        }
+    } finish{this};
+    _running = true;
+    call();
+}
+
+void CallbackListener::release() noexcept {
+    if (!_running) {
+        delete this;
+        return;
+    }
+    if (source) source->removeListener(this);
+    if (pending) graph->dropCallback(*this);
+    pending = false;
+    _released = true;
+}
+
+CallbackListener::~CallbackListener() {
+    if (pending) graph->dropCallback(*this);
+}
+
+NodeBase::NodeBase(Graph& graph, UnitId id) : _graph(graph), _id(std::move(id)), _life(new NodeLife{this}) {}
+
+bool NodeBase::keepAlive() const { return _id.def->lifetime() == Lifetime::keepAlive; }
 
 NodeBase::~NodeBase() {
     _life->node = nullptr;
@@ -59,7 +82,7 @@ void NodeBase::removeListener(Listener* listener) {
         }
         _listeners.resize(next);
     }
-    if (_liveListeners == 0) _container.scheduleDisposeCheck(*this);
+    if (_liveListeners == 0) _graph.scheduleDisposeCheck(*this);
 }
 
 void NodeBase::firstBuild() {
@@ -85,14 +108,14 @@ void NodeBase::beginBuild() {
     runDisposeCallbacks();
     _edgeCursor = 0;
     _building = true;
-    _container.buildStarted();
+    _graph.buildStarted();
 }
 
 void NodeBase::endBuild() {
     _building = false;
     if (_edgeCursor < _edges.size()) [[unlikely]]
         dropUntakenEdges();
-    _container.buildEnded();
+    _graph.buildEnded();
 }
 
 void NodeBase::dropUntakenEdges() {
@@ -123,7 +146,7 @@ Listener* NodeBase::reusableEdge(NodeBase* source, bool selected) {
     return nullptr;
 }
 
-void NodeBase::changed() { _container.markChanged(*this); }
+void NodeBase::changed() { _graph.markChanged(*this); }
 
 void NodeBase::rankBelowSlow(const NodeBase& source) {
     if (pushDepth(source._depth + 1)) return;
@@ -142,7 +165,7 @@ bool NodeBase::pushDepth(int depth) {
     if (_ranking) return false;
     _ranking = true;
     _depth = depth;
-    if (queued) _container.requeue(*this);
+    if (queued) _graph.requeue(*this);
     bool acyclic = true;
     for (Listener* l : _listeners) {
         if (!l || l->kind == Listener::Kind::callback) continue;
@@ -173,7 +196,7 @@ void NodeBase::runDisposeCallbacksSlow() {
         try {
             fn();
         } catch (...) {
-            _container.reportCallbackError(name(), std::current_exception());
+            _graph.reportCallbackError(name(), std::current_exception());
         }
     }
 }
@@ -185,18 +208,9 @@ void NodeBase::dispose() {
     ++_generation;
     runDisposeCallbacks();
     _edges.clear();
-    _container.forget(*this);
+    _graph.forget(*this);
 }
 
-CallbackListener::~CallbackListener() {
-    if (pending) container->dropCallback(*this);
-}
-
-}  // namespace detail
-
-using detail::CallbackListener;
-using detail::Listener;
-using detail::NodeBase;
 
 namespace {
 void printInDebugBuilds([[maybe_unused]] const char* unitName, [[maybe_unused]] std::exception_ptr error) {
@@ -212,9 +226,10 @@ void printInDebugBuilds([[maybe_unused]] const char* unitName, [[maybe_unused]] 
 }
 }  // namespace
 
-Container::Container(Scheduler& scheduler) : _scheduler(scheduler), _reportCallbackError(printInDebugBuilds) {}
+Graph::Graph(Container& owner, Scheduler& scheduler)
+    : _owner(owner), _scheduler(scheduler), _reportCallbackError(printInDebugBuilds) {}
 
-void Container::reportCallbackError(const char* unitName, std::exception_ptr error) noexcept {
+void Graph::reportCallbackError(const char* unitName, std::exception_ptr error) noexcept {
     try {
         if (_reportCallbackError) _reportCallbackError(unitName, std::move(error));
     } catch (...) {
@@ -222,7 +237,7 @@ void Container::reportCallbackError(const char* unitName, std::exception_ptr err
     }
 }
 
-Container::~Container() {
+Graph::~Graph() {
     _tearingDown = true;
     *_alive = false;
     for (auto* list : {&_callbacks, &_delivering})
@@ -241,7 +256,7 @@ Container::~Container() {
     _nodes.clear();
 }
 
-NodeBase& Container::obtain(const detail::UnitId& id) {
+NodeBase& Graph::obtain(const UnitId& id) {
     auto it = _nodes.find(id);
     if (it == _nodes.end()) {
         if (_tearingDown) throw StateError("a unit was read while the container was being destroyed");
@@ -253,7 +268,13 @@ NodeBase& Container::obtain(const detail::UnitId& id) {
     return node;
 }
 
-void Container::markChanged(NodeBase& node) {
+void Graph::install(const UnitId& id, std::shared_ptr<NodeBase> node) {
+    if (_nodes.count(id))
+        throw StateError(std::string("unit '") + id.def->name() + "' was overridden after its first use");
+    _nodes.emplace(id, std::move(node));
+}
+
+void Graph::markChanged(NodeBase& node) {
     // Listeners added while we walk (none should be) are not told about this change.
     const std::size_t count = node._listeners.size();
     for (std::size_t i = 0; i < count && i < node._listeners.size(); ++i) {
@@ -262,12 +283,12 @@ void Container::markChanged(NodeBase& node) {
     if (_activeBuilds == 0) flush();
 }
 
-void Container::dropCallback(detail::CallbackListener& listener) {
+void Graph::dropCallback(CallbackListener& listener) {
     for (auto* list : {&_callbacks, &_delivering})
-        std::replace(list->begin(), list->end(), &listener, static_cast<detail::CallbackListener*>(nullptr));
+        std::replace(list->begin(), list->end(), &listener, static_cast<CallbackListener*>(nullptr));
 }
 
-void Container::flush() {
+void Graph::flush() {
     if (_flushing || _activeBuilds > 0) return;
     _flushing = true;
     // Recompute every dirty unit, lowest rank first, before any outside callback runs, so that
@@ -280,7 +301,7 @@ void Container::flush() {
     _graveyard.clear();
 }
 
-void Container::rebuildDirty() {
+void Graph::rebuildDirty() {
     std::size_t depth = 0;
     while (_dirtyCount > 0) {
         while (depth < _dirtyByDepth.size() && _dirtyByDepth[depth].empty()) ++depth;
@@ -303,7 +324,7 @@ void Container::rebuildDirty() {
     _pass.clear();
 }
 
-void Container::deliverCallbacks() {
+void Graph::deliverCallbacks() {
     if (_callbacks.empty()) return;
     // A callback may drop a later one (a view closing another): dropped ones are nulled.
     _delivering.clear();
@@ -322,7 +343,7 @@ void Container::deliverCallbacks() {
     _delivering.clear();
 }
 
-void Container::scheduleDisposeCheck(NodeBase& node) {
+void Graph::scheduleDisposeCheck(NodeBase& node) {
     if (_tearingDown || node.keepAlive() || node.disposed() || node.listenerCount() > 0 || node.disposeCheckPending)
         return;
     node.disposeCheckPending = true;
@@ -337,7 +358,7 @@ void Container::scheduleDisposeCheck(NodeBase& node) {
     });
 }
 
-void Container::forget(NodeBase& node) {
+void Graph::forget(NodeBase& node) {
     if (node.queued) {
         node.queued = false;
         --_dirtyCount;
@@ -350,5 +371,11 @@ void Container::forget(NodeBase& node) {
     if (_flushing) _graveyard.push_back(std::move(it->second));
     _nodes.erase(it);
 }
+
+}  // namespace detail
+
+Container::Container(Scheduler& scheduler) : _graph(*this, scheduler) {}
+
+Container::~Container() = default;
 
 }  // namespace kinlo
