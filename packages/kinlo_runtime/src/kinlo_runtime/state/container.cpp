@@ -211,7 +211,6 @@ void NodeBase::dispose() {
     _graph.forget(*this);
 }
 
-
 namespace {
 void printInDebugBuilds([[maybe_unused]] const char* unitName, [[maybe_unused]] std::exception_ptr error) {
 #ifndef NDEBUG
@@ -333,11 +332,12 @@ void Graph::deliverCallbacks() {
         CallbackListener* l = _delivering[i];
         if (!l) continue;
         l->pending = false;
-        const char* unitName = l->source ? l->source->name() : "(discarded)";
+        // Alive until the flush ends, even if the callback discards it (see forget).
+        const NodeBase* source = l->source;
         try {
             l->deliver();
         } catch (...) {
-            reportCallbackError(unitName, std::current_exception());
+            reportCallbackError(source ? source->name() : "(discarded)", std::current_exception());
         }
     }
     _delivering.clear();

@@ -31,8 +31,9 @@ private:
 
 // Puts an asynchronous unit into its loading state (keeping what it had) and starts `task`; its
 // outcome becomes data or error unless the build that started it is no longer current, in which
-// case the task ends at its next await. The outcome is written from the scheduler's turn, where
-// nobody could take an exception: listeners' failures are reported, never thrown here.
+// case the task ends at its next await. The outcome is written from a detached coroutine, where
+// an exception would end the process: listeners report their own failures, and anything else
+// that escapes the write is reported too.
 template <class T>
 void loadInto(ValueNode<AsyncValue<T>>& node, const Ref& ref, Task<T> task, bool isRefresh) {
     const auto* previous = node.peek();
@@ -42,12 +43,16 @@ void loadInto(ValueNode<AsyncValue<T>>& node, const Ref& ref, Task<T> task, bool
         [&node, ref](Outcome<T> outcome) {
             if (!ref.alive()) return;
             const auto* before = node.peek();
-            if (outcome.ok()) {
-                node.setValue(AsyncValue<T>::data(std::move(std::get<0>(outcome.value))), false);
-            } else {
-                node.setValue(before ? AsyncValue<T>::errorFrom(*before, outcome.error())
-                                     : AsyncValue<T>::error(outcome.error()),
-                              false);
+            try {
+                if (outcome.ok()) {
+                    node.setValue(AsyncValue<T>::data(std::move(std::get<0>(outcome.value))), false);
+                } else {
+                    node.setValue(before ? AsyncValue<T>::errorFrom(*before, outcome.error())
+                                         : AsyncValue<T>::error(outcome.error()),
+                                  false);
+                }
+            } catch (...) {
+                node.graph().reportCallbackError(node.name(), std::current_exception());
             }
         },
         std::make_shared<BuildStop>(ref));
