@@ -6,9 +6,7 @@
 namespace kinlo {
 namespace detail {
 
-void NodeLife::release() {
-    if (--refs == 0) delete this;
-}
+void NodeLife::destroy() { delete this; }
 
 Listener::~Listener() {
     if (source) source->removeListener(this);

@@ -21,8 +21,13 @@ struct NodeLife {
     NodeBase* node;
     std::uint32_t refs = 1;
     void retain() { ++refs; }
-    // Out of line: inlined, GCC 12 reports a false use-after-free at some callers.
-    void release();
+    void release() {
+        if (--refs == 0) destroy();
+    }
+
+private:
+    // Out of line: with the delete inlined, GCC 12 reports a false use-after-free at some callers.
+    [[gnu::noinline]] void destroy();
 };
 
 // One unit in a container: its value's bookkeeping, who it watches and who watches it.
