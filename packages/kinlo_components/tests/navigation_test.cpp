@@ -94,6 +94,41 @@ TEST(NavigationStack, AStackGoneUnderAnOpenDialogEndsTheWaitInALaterTurn) {
     EXPECT_TRUE(*failed);
 }
 
+// A caller waiting on a dialog that a reset discards navigates once it is told: that runs in a
+// later turn, after the reset's own notification, so each notification names the entry it put
+// in place and the views mirror the model.
+TEST(NavigationStack, ResetEndsPendingShowsInALaterTurnAfterItsNotification) {
+    ManualScheduler scheduler;
+    NavigationStack stack(scheduler);
+    std::vector<std::pair<NavigationStack::Change, std::string>> seen;
+    stack.setObserver([&](NavigationStack::Change change, const NavigationStack::Entry& e) {
+        seen.emplace_back(change, e.route.name);
+    });
+    stack.reset(routes::directory());
+    std::optional<RouteResult> answer;
+    auto navigateAfterTheDialog = [&]() -> Task<void> {
+        auto shown = stack.show(routes::alertDialog({}));
+        answer = co_await std::move(shown);
+        stack.push(routes::assessments());
+    };
+    startDetached(navigateAfterTheDialog());
+    seen.clear();
+    stack.reset(routes::healthDashboard());
+    using Change = NavigationStack::Change;
+    const std::string dashboard = routes::healthDashboard().name;
+    EXPECT_EQ(seen, (std::vector<std::pair<Change, std::string>>{{Change::reset, dashboard}}));
+    EXPECT_FALSE(answer.has_value());
+    ASSERT_EQ(stack.entries().size(), 1u);
+    scheduler.runPending();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->is_null());
+    EXPECT_EQ(seen, (std::vector<std::pair<Change, std::string>>{{Change::reset, dashboard},
+                                                                  {Change::push, routes::assessments().name}}));
+    ASSERT_EQ(stack.entries().size(), 2u);
+    EXPECT_EQ(stack.entries()[0].route.name, dashboard);
+    EXPECT_EQ(stack.top()->route.name, routes::assessments().name);
+}
+
 TEST(NavigationStack, PopUntilStopsAtTheNamedRouteAndNeverPopsTheFirst) {
     NavigationStack stack;
     std::vector<std::string> popped;

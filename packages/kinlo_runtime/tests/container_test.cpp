@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "kinlo_runtime/manual_scheduler.h"
 #include "kinlo_runtime/state/container.h"
@@ -382,6 +383,161 @@ TEST_F(ContainerTest, BuildOfADisposedUnitStopsAtItsNextAwait) {
     ASSERT_FALSE(container.exists<AsyncValue<int>>(stepsProvider));
     scheduler.advance(Milliseconds(100));
     EXPECT_EQ(stepsRun, 0);
+}
+
+// A listener that throws: whoever wrote the change (a load completing on the scheduler, a holder's
+// setState, an invalidate, a discard at the end of the turn) goes on; the failure goes to the
+// container's reporter with the unit's name, and the other listeners still hear of the change.
+struct ThrowingListenerCase {
+    const char* name;
+    // Makes loadProvider's listeners hear one settled change.
+    void (*write)(ContainerTest& t, Container& c, ManualScheduler& s);
+};
+
+class ThrowingListener : public ContainerTest, public ::testing::WithParamInterface<ThrowingListenerCase> {};
+
+TEST_P(ThrowingListener, IsReportedAndNeverReachesTheWriter) {
+    std::vector<std::string> reported;
+    container.setCallbackErrorReporter([&](const char* unit, std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            reported.push_back(std::string(unit) + ": " + e.what());
+        }
+    });
+    auto throwing = container.listen<AsyncValue<int>>(loadProvider, [](const AsyncValue<int>& v) {
+        if (!v.isLoading()) throw std::runtime_error("listener failed");
+    });
+    int heard = 0;
+    auto healthy = container.listen<AsyncValue<int>>(loadProvider, [&](const AsyncValue<int>& v) {
+        if (!v.isLoading()) ++heard;
+    });
+    scheduler.advance(Milliseconds(100));
+    reported.clear();
+    heard = 0;
+    EXPECT_NO_THROW(GetParam().write(*this, container, scheduler));
+    EXPECT_EQ(reported, std::vector<std::string>{"loadProvider: listener failed"});
+    EXPECT_EQ(heard, 1);
+    // The container goes on: the next change reaches both again.
+    pair().setB(4);
+    scheduler.advance(Milliseconds(100));
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(reported.size(), 2u);
+}
+
+const ThrowingListenerCase throwingListenerCases[] = {
+    {"an asynchronous load completing",
+     [](ContainerTest& t, Container&, ManualScheduler& s) {
+         t.pair().setB(2);
+         s.advance(Milliseconds(100));
+     }},
+    {"an invalidate whose load completes",
+     [](ContainerTest&, Container& c, ManualScheduler& s) {
+         c.invalidate<AsyncValue<int>>(loadProvider);
+         s.advance(Milliseconds(100));
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(State, ThrowingListener, ::testing::ValuesIn(throwingListenerCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+TEST_F(ContainerTest, ThrowingListenerOfAHolderIsReportedAndSetStateGoesOn) {
+    int reports = 0;
+    container.setCallbackErrorReporter([&](const char* unit, std::exception_ptr) {
+        EXPECT_STREQ(unit, "pairProvider");
+        ++reports;
+    });
+    auto throwing = container.listen<Pair>(pairProvider, [](const Pair&) { throw std::runtime_error("view failed"); });
+    int wholeSeen = -1;
+    auto healthy = container.listen<int>(wholeProvider, [&](const int& v) { wholeSeen = v; });
+    EXPECT_NO_THROW(pair().setB(3));
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(wholeSeen, 3);
+}
+
+// What a unit's build registers runs under the same rule: a throwing onDispose callback is reported,
+// and the discard at the end of the turn finishes.
+Provider<int> throwsOnDisposeProvider("throwsOnDisposeProvider", Lifetime::autoDispose, [](const Ref& ref) {
+    ref.onDispose([] { throw std::runtime_error("cleanup failed"); });
+    ref.onDispose([] { ++counts.disposed; });
+    return 1;
+});
+
+TEST_F(ContainerTest, ThrowingDisposeCallbackIsReportedAndTheOthersRun) {
+    int reports = 0;
+    container.setCallbackErrorReporter([&](const char* unit, std::exception_ptr) {
+        EXPECT_STREQ(unit, "throwsOnDisposeProvider");
+        ++reports;
+    });
+    EXPECT_EQ(container.read<int>(throwsOnDisposeProvider), 1);
+    EXPECT_NO_THROW(scheduler.runPending());
+    EXPECT_FALSE(container.exists<int>(throwsOnDisposeProvider));
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(counts.disposed, 1);
+}
+
+// Ranks only ever rise: a unit that once sat below a long chain keeps its rank after the chain is
+// discarded. A new watcher below it is no cycle.
+ProviderFamily<int, int> chainLinkProvider("chainLinkProvider", Lifetime::autoDispose, [](const Ref& ref, const int& n) {
+    if (n == 0) return ref.watch(UnitHandle<Pair>(pairProvider), [](const Pair& p) { return p.a; });
+    return ref.watch<int>(chainLinkProvider(n - 1)) + 1;
+});
+Provider<int> onceDeepProvider("onceDeepProvider", Lifetime::autoDispose, [](const Ref& ref) {
+    const int b = ref.watch(UnitHandle<Pair>(pairProvider), [](const Pair& p) { return p.b; });
+    if (b == 0) return ref.watch<int>(chainLinkProvider(30));
+    return b;
+});
+Provider<int> belowOnceDeepProvider("belowOnceDeepProvider", Lifetime::autoDispose,
+                                    [](const Ref& ref) { return ref.watch<int>(onceDeepProvider) * 2; });
+
+TEST_F(ContainerTest, WatcherOfAUnitWhoseDeepSourcesWereDiscardedIsNoCycle) {
+    auto deep = container.listen<int>(onceDeepProvider, [](const int&) {});
+    EXPECT_EQ(container.read<int>(onceDeepProvider), 30);
+    pair().setB(1);
+    scheduler.runPending();
+    ASSERT_FALSE(container.exists<int>(chainLinkProvider(0)));
+    int seen = 0;
+    auto below = container.listen<int>(belowOnceDeepProvider, [&](const int& v) { seen = v; });
+    EXPECT_EQ(container.read<int>(belowOnceDeepProvider), 2);
+    pair().setB(5);
+    EXPECT_EQ(seen, 10);
+}
+
+// A cycle closed by a rebuild (the first build had none) is the closing unit's error, names it, and
+// ends: propagation does not go round it.
+int cycleBuilds = 0;
+extern Provider<int> cycleBackProvider;
+Provider<int> cycleFrontProvider("cycleFrontProvider", Lifetime::autoDispose, [](const Ref& ref) {
+    ++cycleBuilds;
+    const int a = ref.watch(UnitHandle<Pair>(pairProvider), [](const Pair& p) { return p.a; });
+    if (a == 0) return 0;
+    return ref.watch<int>(cycleBackProvider) + a;
+});
+Provider<int> cycleBackProvider("cycleBackProvider", Lifetime::autoDispose, [](const Ref& ref) {
+    ++cycleBuilds;
+    return ref.watch<int>(cycleFrontProvider) + 1;
+});
+
+TEST_F(ContainerTest, CycleClosedByARebuildIsTheClosingUnitsErrorAndStops) {
+    cycleBuilds = 0;
+    auto back = container.listen<int>(cycleBackProvider, [](const int&) {});
+    EXPECT_EQ(container.read<int>(cycleBackProvider), 1);
+    EXPECT_NO_THROW(pair().setA(1));
+    EXPECT_LT(cycleBuilds, 10);
+    try {
+        container.read<int>(cycleFrontProvider);
+        ADD_FAILURE() << "the cycle was not refused";
+    } catch (const StateError& e) {
+        EXPECT_NE(std::string(e.what()).find("cycleFrontProvider' depends on itself"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(container.read<int>(cycleBackProvider), StateError);
+    // Without the cycle both recover.
+    EXPECT_NO_THROW(pair().setA(0));
+    EXPECT_EQ(container.read<int>(cycleBackProvider), 1);
 }
 
 }  // namespace

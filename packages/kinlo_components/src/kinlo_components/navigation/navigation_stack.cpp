@@ -8,9 +8,21 @@ void NavigationStack::reset(Route root) {
     auto previous = std::move(_entries);
     _entries.clear();
     _entries.push_back(makeEntry(std::move(root)));
-    for (auto it = previous.rbegin(); it != previous.rend(); ++it)
-        if (it->onClosed) it->onClosed(nullptr);
     notify(Change::reset, _entries.back());
+    // Callers waiting on a discarded route often navigate once told: that comes after this reset
+    // and its notification, in a later turn, never from inside it.
+    std::vector<std::function<void(RouteResult)>> waiting;
+    for (auto it = previous.rbegin(); it != previous.rend(); ++it)
+        if (it->onClosed) waiting.push_back(std::move(it->onClosed));
+    if (waiting.empty()) return;
+    auto endWaits = [waiting = std::move(waiting)] {
+        for (const auto& onClosed : waiting) onClosed(nullptr);
+    };
+    if (_scheduler) {
+        _scheduler->post(std::move(endWaits));
+    } else {
+        endWaits();
+    }
 }
 
 void NavigationStack::push(Route route) { push(std::move(route), {}); }

@@ -34,7 +34,8 @@ public:
 
     void setObserver(Observer observer) { _observer = std::move(observer); }
 
-    // Discards every route and starts again from `root`.
+    // Discards every route and starts again from `root`; notifies before any discarded route's
+    // `show` ends (in a later turn, given a scheduler).
     void reset(Route root);
     void push(Route route);
     // Pushes a route that reports what it closes with (null when it is discarded or replaced).

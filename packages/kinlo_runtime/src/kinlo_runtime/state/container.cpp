@@ -1,13 +1,12 @@
 #include "kinlo_runtime/state/container.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace kinlo {
 namespace detail {
 
-void NodeLife::release() {
-    if (--refs == 0) delete this;
-}
+void NodeLife::destroy() { delete this; }
 
 Listener::~Listener() {
     if (source) source->removeListener(this);
@@ -15,20 +14,43 @@ Listener::~Listener() {
 
 void ListenerDeleter::operator()(Listener* listener) const noexcept {
     if (listener->kind == Listener::Kind::callback) {
-        auto* callback = static_cast<CallbackListener*>(listener);
-        if (callback->running) {
-            if (callback->source) callback->source->removeListener(callback);
-            if (callback->pending) callback->container->dropCallback(*callback);
-            callback->pending = false;
-            callback->dropped = true;
-            return;
-        }
+        static_cast<CallbackListener*>(listener)->release();
+    } else {
+        delete listener;
     }
-    delete listener;
 }
 
-NodeBase::NodeBase(Container& container, UnitId id)
-    : _container(container), _id(std::move(id)), _life(new NodeLife{this}) {}
+// The listener rule (see CallbackListener) lives in these three functions.
+void CallbackListener::deliver() {
+    struct Finish {
+        CallbackListener* self;
+        ~Finish() {
+            self->_running = false;
+            if (self->_released) delete self;
+        }
+    } finish{this};
+    _running = true;
+    call();
+}
+
+void CallbackListener::release() noexcept {
+    if (!_running) {
+        delete this;
+        return;
+    }
+    if (source) source->removeListener(this);
+    if (pending) graph->dropCallback(*this);
+    pending = false;
+    _released = true;
+}
+
+CallbackListener::~CallbackListener() {
+    if (pending) graph->dropCallback(*this);
+}
+
+NodeBase::NodeBase(Graph& graph, UnitId id) : _graph(graph), _id(std::move(id)), _life(new NodeLife{this}) {}
+
+bool NodeBase::keepAlive() const { return _id.def->lifetime() == Lifetime::keepAlive; }
 
 NodeBase::~NodeBase() {
     _life->node = nullptr;
@@ -58,7 +80,7 @@ void NodeBase::removeListener(Listener* listener) {
         }
         _listeners.resize(next);
     }
-    if (_liveListeners == 0) _container.scheduleDisposeCheck(*this);
+    if (_liveListeners == 0) _graph.scheduleDisposeCheck(*this);
 }
 
 void NodeBase::firstBuild() {
@@ -84,14 +106,14 @@ void NodeBase::beginBuild() {
     runDisposeCallbacks();
     _edgeCursor = 0;
     _building = true;
-    _container.buildStarted();
+    _graph.buildStarted();
 }
 
 void NodeBase::endBuild() {
     _building = false;
     if (_edgeCursor < _edges.size()) [[unlikely]]
         dropUntakenEdges();
-    _container.buildEnded();
+    _graph.buildEnded();
 }
 
 void NodeBase::dropUntakenEdges() {
@@ -122,18 +144,34 @@ Listener* NodeBase::reusableEdge(NodeBase* source, bool selected) {
     return nullptr;
 }
 
-void NodeBase::changed() { _container.markChanged(*this); }
+void NodeBase::changed() { _graph.markChanged(*this); }
 
-void NodeBase::pushDepth(int depth) {
-    // An acyclic graph of n units is at most n deep: more means a unit depends on itself.
-    if (depth > static_cast<int>(_container._nodes.size())) refuseSelfDependency();
+void NodeBase::rankBelowSlow(const NodeBase& source) {
+    if (pushDepth(source._depth + 1)) return;
+    // The watch just taken closed a cycle: the push came back round to this node. Drop that
+    // watch, so that propagation never goes round it, and fail this build.
+    for (std::size_t i = _edgeCursor; i-- > 0;) {
+        if (_edges[i]->source != &source) continue;
+        _edges.erase(_edges.begin() + std::ptrdiff_t(i));
+        --_edgeCursor;
+    }
+    refuseSelfDependency();
+}
+
+bool NodeBase::pushDepth(int depth) {
+    // Back on the path of this push: the dependents lead round to this node.
+    if (_ranking) return false;
+    _ranking = true;
     _depth = depth;
-    if (queued) _container.requeue(*this);
+    if (queued) _graph.requeue(*this);
+    bool acyclic = true;
     for (Listener* l : _listeners) {
         if (!l || l->kind == Listener::Kind::callback) continue;
         NodeBase& dependent = *static_cast<WatchEdge*>(l)->dependent;
-        if (dependent._depth <= depth) dependent.pushDepth(depth + 1);
+        if (dependent._depth <= depth && !dependent.pushDepth(depth + 1)) acyclic = false;
     }
+    _ranking = false;
+    return acyclic;
 }
 
 void NodeBase::refuseSelfDependency() const {
@@ -152,7 +190,13 @@ void NodeBase::refuseLateWatch(const NodeBase& source) const {
 void NodeBase::runDisposeCallbacksSlow() {
     auto callbacks = std::move(_disposeCallbacks);
     _disposeCallbacks.clear();
-    for (auto& fn : callbacks) fn();
+    for (auto& fn : callbacks) {
+        try {
+            fn();
+        } catch (...) {
+            _graph.reportCallbackError(name(), std::current_exception());
+        }
+    }
 }
 
 void NodeBase::dispose() {
@@ -162,22 +206,35 @@ void NodeBase::dispose() {
     ++_generation;
     runDisposeCallbacks();
     _edges.clear();
-    _container.forget(*this);
+    _graph.forget(*this);
 }
 
-CallbackListener::~CallbackListener() {
-    if (pending) container->dropCallback(*this);
+namespace {
+void printInDebugBuilds([[maybe_unused]] const char* unitName, [[maybe_unused]] std::exception_ptr error) {
+#ifndef NDEBUG
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kinlo: a callback of unit '%s' failed: %s\n", unitName, e.what());
+    } catch (...) {
+        std::fprintf(stderr, "kinlo: a callback of unit '%s' failed\n", unitName);
+    }
+#endif
+}
+}  // namespace
+
+Graph::Graph(Container& owner, Scheduler& scheduler)
+    : _owner(owner), _scheduler(scheduler), _reportCallbackError(printInDebugBuilds) {}
+
+void Graph::reportCallbackError(const char* unitName, std::exception_ptr error) noexcept {
+    try {
+        if (_reportCallbackError) _reportCallbackError(unitName, std::move(error));
+    } catch (...) {
+        // A reporter that fails has nobody left to tell.
+    }
 }
 
-}  // namespace detail
-
-using detail::CallbackListener;
-using detail::Listener;
-using detail::NodeBase;
-
-Container::Container(Scheduler& scheduler) : _scheduler(scheduler) {}
-
-Container::~Container() {
+Graph::~Graph() {
     _tearingDown = true;
     *_alive = false;
     for (auto* list : {&_callbacks, &_delivering})
@@ -196,7 +253,7 @@ Container::~Container() {
     _nodes.clear();
 }
 
-NodeBase& Container::obtain(const detail::UnitId& id) {
+NodeBase& Graph::obtain(const UnitId& id) {
     auto it = _nodes.find(id);
     if (it == _nodes.end()) {
         if (_tearingDown) throw StateError("a unit was read while the container was being destroyed");
@@ -208,7 +265,13 @@ NodeBase& Container::obtain(const detail::UnitId& id) {
     return node;
 }
 
-void Container::markChanged(NodeBase& node) {
+void Graph::install(const UnitId& id, std::shared_ptr<NodeBase> node) {
+    if (_nodes.count(id))
+        throw StateError(std::string("unit '") + id.def->name() + "' was overridden after its first use");
+    _nodes.emplace(id, std::move(node));
+}
+
+void Graph::markChanged(NodeBase& node) {
     // Listeners added while we walk (none should be) are not told about this change.
     const std::size_t count = node._listeners.size();
     for (std::size_t i = 0; i < count && i < node._listeners.size(); ++i) {
@@ -217,12 +280,12 @@ void Container::markChanged(NodeBase& node) {
     if (_activeBuilds == 0) flush();
 }
 
-void Container::dropCallback(detail::CallbackListener& listener) {
+void Graph::dropCallback(CallbackListener& listener) {
     for (auto* list : {&_callbacks, &_delivering})
-        std::replace(list->begin(), list->end(), &listener, static_cast<detail::CallbackListener*>(nullptr));
+        std::replace(list->begin(), list->end(), &listener, static_cast<CallbackListener*>(nullptr));
 }
 
-void Container::flush() {
+void Graph::flush() {
     if (_flushing || _activeBuilds > 0) return;
     _flushing = true;
     // Recompute every dirty unit, lowest rank first, before any outside callback runs, so that
@@ -233,10 +296,9 @@ void Container::flush() {
     }
     _flushing = false;
     _graveyard.clear();
-    if (_callbackError) std::rethrow_exception(std::exchange(_callbackError, nullptr));
 }
 
-void Container::rebuildDirty() {
+void Graph::rebuildDirty() {
     std::size_t depth = 0;
     while (_dirtyCount > 0) {
         while (depth < _dirtyByDepth.size() && _dirtyByDepth[depth].empty()) ++depth;
@@ -250,12 +312,8 @@ void Container::rebuildDirty() {
             n->queued = false;
             --_dirtyCount;
             if (n->disposed()) continue;
-            // A build's own failure is its error; what escapes here is an onDispose callback.
-            try {
-                n->rebuild(false);
-            } catch (...) {
-                if (!_callbackError) _callbackError = std::current_exception();
-            }
+            // A build's own failure is its error, and callbacks report their own.
+            n->rebuild(false);
         }
         // A rebuild may have queued nodes of lower rank (a unit invalidated from a build).
         depth = 0;
@@ -263,7 +321,7 @@ void Container::rebuildDirty() {
     _pass.clear();
 }
 
-void Container::deliverCallbacks() {
+void Graph::deliverCallbacks() {
     if (_callbacks.empty()) return;
     // A callback may drop a later one (a view closing another): dropped ones are nulled.
     _delivering.clear();
@@ -272,17 +330,18 @@ void Container::deliverCallbacks() {
         CallbackListener* l = _delivering[i];
         if (!l) continue;
         l->pending = false;
+        // Alive until the flush ends, even if the callback discards it (see forget).
+        const NodeBase* source = l->source;
         try {
             l->deliver();
         } catch (...) {
-            // The others still hear of the change; the first failure reaches the writer after.
-            if (!_callbackError) _callbackError = std::current_exception();
+            reportCallbackError(source ? source->name() : "(discarded)", std::current_exception());
         }
     }
     _delivering.clear();
 }
 
-void Container::scheduleDisposeCheck(NodeBase& node) {
+void Graph::scheduleDisposeCheck(NodeBase& node) {
     if (_tearingDown || node.keepAlive() || node.disposed() || node.listenerCount() > 0 || node.disposeCheckPending)
         return;
     node.disposeCheckPending = true;
@@ -297,7 +356,7 @@ void Container::scheduleDisposeCheck(NodeBase& node) {
     });
 }
 
-void Container::forget(NodeBase& node) {
+void Graph::forget(NodeBase& node) {
     if (node.queued) {
         node.queued = false;
         --_dirtyCount;
@@ -310,5 +369,11 @@ void Container::forget(NodeBase& node) {
     if (_flushing) _graveyard.push_back(std::move(it->second));
     _nodes.erase(it);
 }
+
+}  // namespace detail
+
+Container::Container(Scheduler& scheduler) : _graph(*this, scheduler) {}
+
+Container::~Container() = default;
 
 }  // namespace kinlo
