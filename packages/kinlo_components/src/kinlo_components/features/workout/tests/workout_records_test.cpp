@@ -76,7 +76,9 @@ struct DecodeCase {
     std::string expected;
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RecordDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
