@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cctype>
+#include <functional>
+#include <memory>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -10,7 +12,10 @@
 #include "kinlo_components/persistence/module_keys_manager.h"
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_runtime/manual_scheduler.h"
+#include "kinlo_testing/fake_audio_player.h"
+#include "kinlo_testing/fake_file_cache.h"
 #include "kinlo_testing/fake_http_transport.h"
+#include "kinlo_testing/fake_video_controller.h"
 
 namespace kinlo::workout_testing {
 
@@ -82,11 +87,48 @@ inline QueryParameters queryOf(const std::string& url, bool* hasQuery = nullptr)
     return out;
 }
 
-// A container over a scripted backend that answers 10 ms after each request, configured for one user.
+// An audio player that notes each sound it is asked to open; sounds play until the test ends.
+class RecordingAudioPlayer final : public AudioPlayer {
+public:
+    explicit RecordingAudioPlayer(std::function<void(std::string)> note) : _note(std::move(note)) {}
+    void load(AudioSource source) override {
+        if (_disposed) return;
+        const auto slash = source.location.rfind('/');
+        _note("sound " + source.location.substr(slash + 1));
+    }
+    void play() override { _playing = !_disposed; }
+    void pause() override { _playing = false; }
+    void seekToStart() override {}
+    bool playing() const override { return _playing; }
+    void setOnEvent(OnEvent) override {}
+    void dispose() override {
+        _disposed = true;
+        _playing = false;
+    }
+    bool disposed() const override { return _disposed; }
+
+private:
+    std::function<void(std::string)> _note;
+    bool _playing = false;
+    bool _disposed = false;
+};
+
+class RecordingAudioFactory final : public AudioPlayerFactory {
+public:
+    explicit RecordingAudioFactory(std::function<void(std::string)> note) : _note(std::move(note)) {}
+    std::unique_ptr<AudioPlayer> create() override { return std::make_unique<RecordingAudioPlayer>(_note); }
+
+private:
+    std::function<void(std::string)> _note;
+};
+
+// A container over a scripted backend that answers 10 ms after each request, configured for one user,
+// with fake media: 10 ms for a cache lookup, 50 ms for a video to initialise, sounds noted in `onSound`.
 class BackendFixture {
 public:
     BackendFixture() {
-        container.overrideWithValue(platformServicesProvider, PlatformServices{&http, nullptr, nullptr});
+        container.overrideWithValue(platformServicesProvider,
+                                    PlatformServices{&http, nullptr, nullptr, &files, &videos, &audio, &session});
         configure("user-a");
     }
     void configure(std::string userId, SharedJson categories = nullptr) {
@@ -101,6 +143,13 @@ public:
     ManualScheduler scheduler;
     Container container{scheduler};
     FakeHttpTransport http{scheduler, 10ms};
+    FakeFileCache files{scheduler, 10ms};
+    FakeVideoControllerFactory videos{scheduler, 50ms};
+    std::function<void(const std::string&)> onSound;
+    RecordingAudioFactory audio{[this](std::string s) {
+        if (onSound) onSound(s);
+    }};
+    FakeAudioSession session;
 };
 
 }  // namespace kinlo::workout_testing
