@@ -76,7 +76,9 @@ struct DecodeCase {
     std::string expected;
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class RecordDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -207,6 +209,10 @@ const std::vector<DecodeCase> kDecodeCases = {
      "error: created_at: not an ISO-8601"},
     {"DateTimeTrailingText", reread<workout::ExerciseCue>, cue("2024-03-01T08:30:00Zulu"),
      "error: created_at: not an ISO-8601"},
+    {"DateTimeOffsetBeforeYearZero", reread<workout::ExerciseCue>, cue("0000-01-01T00:30:00+01:00"),
+     "error: created_at: not an ISO-8601"},
+    {"DateTimeOffsetIntoYearZero", reread<workout::ExerciseCue>, cue("0001-01-01T00:30:00+01:00"),
+     cueOut("0000-12-31T23:30:00.000Z")},
     {"DateTimeNotText", reread<workout::ExerciseCue>,
      R"({"id": 1, "exercise_id": 2, "label": "x", "created_at": 1709281800, "updated_at": "2024-01-01T00:00:00Z"})",
      "error: created_at"},
