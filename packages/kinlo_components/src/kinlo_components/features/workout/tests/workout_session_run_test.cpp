@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,31 +18,70 @@ namespace {
 
 using namespace workout_testing;
 
-std::string demoExercise(int id, const std::string& name, const std::string& media) {
-    const std::string base = "http://backend.test/media/" + media;
-    return R"({"reps": 0, "rest": 10, "sets": 1, "duration": 8, "is_amrap": false, "is_timed": true, "exercise_id": )" +
-           std::to_string(id) + R"(, "exercise_type": "timed", "exercise_data": {"id": )" + std::to_string(id) +
-           R"(, "name": ")" + name + R"(", "exercise_video_url": ")" + base + R"(.mp4", "exercise_audio_name_url": ")" +
-           base + R"(-name.mp3", "exercise_audio_cue_url": ")" + base + R"(-cue.mp3"}})";
+using Json = nlohmann::ordered_json;
+
+// The demo backend's content.
+Json demoContent() {
+    std::ifstream file(KINLO_DEMO_WORKOUTS);
+    if (!file) throw std::runtime_error(std::string("cannot read ") + KINLO_DEMO_WORKOUTS);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string based;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, 6, "{base}") == 0) {
+            based += kBase;
+            at += 6;
+        } else {
+            based += text[at++];
+        }
+    }
+    return Json::parse(based);
 }
 
-// A generated workout in the demo content's shape: two blocks sharing a name, a block of two
-// repetitions, a block of none, short exercises.
-std::string demoSession() {
-    return envelope(R"({"id": 501, "partner_id": 7, "created_at": "2024-03-01T08:30:00Z",
-        "updated_at": "2024-03-01T08:30:00Z", "workout_template_body": {"workout_name": "lower body strength",
-        "workout_duration": 20, "workout_modality": "Strength", "workout_description": "Legs.",
-        "workout_area_of_body": "Lower Body", "workout_blocks": [
-        {"block_name": "Warm-up", "number_of_repetitions": 1, "exercises": [)" +
-                    demoExercise(308, "Arm Circles", "reach") + R"(]},
-        {"block_name": "Strength Circuit", "number_of_repetitions": 2, "exercises": [)" +
-                    demoExercise(301, "Bodyweight Squat", "squat") + ", " +
-                    demoExercise(302, "Reverse Lunge", "lunge") + R"(]},
-        {"block_name": "Finisher", "number_of_repetitions": 0, "exercises": [)" +
-                    demoExercise(304, "Plank", "plank") + R"(]},
-        {"block_name": "Warm-up", "number_of_repetitions": 1, "exercises": [)" +
-                    demoExercise(309, "Cat Cow", "catcow") + "]}]}}");
+std::string idText(const Json& id) { return id.is_string() ? id.get<std::string>() : std::to_string(id.get<long>()); }
+
+// The demo template "Quick Demo Circuit" as the backend serves it generated: each exercise slot
+// carries its exercise as "exercise_data", equipment ids turned into equipment objects.
+Json demoWorkout(const Json& content) {
+    const Json* chosen = nullptr;
+    for (const Json& t : content.at("templates"))
+        if (t.at("name") == "Quick Demo Circuit") chosen = &t;
+    if (!chosen) throw std::runtime_error("the demo content lost its quick circuit");
+    Json blocks = Json::array();
+    for (const Json& block : chosen->at("blocks")) {
+        Json played = block;
+        Json exercises = Json::array();
+        for (const Json& slot : block.at("exercises")) {
+            Json withData = slot;
+            for (const Json& exercise : content.at("exercises")) {
+                if (idText(exercise.at("id")) != idText(slot.at("exercise_id"))) continue;
+                Json data = exercise;
+                data.erase("equipment_ids");
+                Json equipment = Json::array();
+                for (const Json& id : exercise.at("equipment_ids"))
+                    for (const Json& piece : content.at("equipment"))
+                        if (piece.at("id") == id) equipment.push_back(piece);
+                data["exercise_equipment"] = equipment;
+                withData["exercise_data"] = data;
+            }
+            exercises.push_back(withData);
+        }
+        played["exercises"] = exercises;
+        blocks.push_back(played);
+    }
+    return Json{{"id", 501},
+                {"workout_template_body",
+                 {{"workout_name", chosen->at("name")},
+                  {"workout_blocks", blocks},
+                  {"workout_duration", chosen->at("duration")},
+                  {"workout_modality", chosen->at("modality")},
+                  {"workout_description", chosen->at("description")},
+                  {"workout_area_of_body", chosen->at("area_of_body")}}},
+                {"partner_id", 7},
+                {"created_at", "2024-03-01T08:30:00Z"},
+                {"updated_at", "2024-03-01T08:30:00Z"}};
 }
+
+std::string fileName(const std::string& url) { return url.substr(url.rfind('/') + 1); }
 
 // Something seen at a time in ms since the session page opened.
 struct Event {
@@ -70,17 +112,25 @@ std::string brief(const WorkoutSessionState& state) {
 // media whose latencies are those of the fakes: 10 ms for a cache lookup, 50 ms for a video.
 class DemoSession : public BackendFixture, public ::testing::Test {
 protected:
-    DemoSession() {
+    DemoSession() : content(demoContent()), workout(demoWorkout(content)) {
         onSound = [this](const std::string& s) { note(s); };
-        for (const char* media : {"reach", "squat", "lunge", "plank", "catcow"}) {
-            const std::string url = std::string("http://backend.test/media/") + media + ".mp4";
-            files.hold(url, std::string("/cache/") + media + ".mp4");
+        // Every video is in the cache already.
+        for (const Json& exercise : content.at("exercises")) {
+            const std::string url = exercise.at("exercise_video_url");
+            files.hold(url, "/cache/" + fileName(url));
         }
+    }
+
+    // The spoken name of the exercise called `name`.
+    std::string nameSound(const std::string& name) const {
+        for (const Json& exercise : content.at("exercises"))
+            if (exercise.at("name") == name) return fileName(exercise.value("exercise_audio_name_url", std::string()));
+        return "<none>";
     }
 
     void load() {
         chooseMiniWorkout(container, 12);
-        http.reply(200, demoSession());
+        http.reply(200, envelope(workout.dump()));
         overview = container.listen(buildrSessionLoadingControllerProvider, [](const AsyncValue<Workout>&) {});
         (void)container.read(buildrSessionLoadingControllerProvider);
         scheduler.advance(2010ms);
@@ -130,6 +180,8 @@ protected:
         }
     }
 
+    Json content;
+    Json workout;
     TimePoint opened{};
     Subscription overview;
     std::unique_ptr<WorkoutSessionRun> run;
@@ -141,50 +193,51 @@ protected:
 TEST_F(DemoSession, PlaysEveryStateInOrderWithItsSounds) {
     ASSERT_NO_FATAL_FAILURE(load());
     open();
-    walkUntil(100000);
+    walkUntil(80000);
 
-    // Phase and coming-up screens wait 5 s; each move plays its 8 s once its video is found in the
-    // cache. The name sound comes when the video is ready, half-way just under 5 s left (4
-    // reported), the countdown signal just under 4 s left (3 reported).
-    const auto move = [](long shown, const std::string& name, int togo, const std::string& media) {
+    // Phase and coming-up screens wait 5 s; each move plays its 8 s from the moment its video is
+    // found in the cache. The name sound comes when the video is ready, half-way just under 5 s
+    // left (4 reported), the countdown signal just under 4 s left (3 reported).
+    const auto move = [this](long shown, const std::string& name, int togo) {
         const long ready = shown + 10;
-        return std::vector<Event>{{shown, "exercise " + name + " togo " + std::to_string(togo)},
-                                  {ready, "player 0:08"},
-                                  {ready + 50, "sound " + media + "-name.mp3"},
-                                  {ready + 3001, "sound audio-half-way.mp3"},
-                                  {ready + 4001, "sound audio-countdown.mp3"}};
+        std::vector<Event> events{{shown, "exercise " + name + " togo " + std::to_string(togo)},
+                                  {ready, "player 0:08"}};
+        // A move without a spoken name (the last one) has nothing to say first.
+        if (!nameSound(name).empty()) events.push_back({ready + 50, "sound " + nameSound(name)});
+        events.push_back({ready + 3001, "sound audio-half-way.mp3"});
+        events.push_back({ready + 4001, "sound audio-countdown.mp3"});
+        return events;
     };
-    // A screen's sound starts as it is made, before the page shows it.
+    // A screen's sound starts as it is made, before the page shows it. The circuit's two blocks
+    // share the name "Round" and follow each other (the one of 0 repetitions between them plays
+    // nothing), so there is one phase screen for all five moves.
     std::vector<Event> expected = {{0, "sound audio-welcome.mp3"},
-                                   {0, "phase 1/4 Warm-up"},
-                                   {5000, "comingUp Arm Circles 1/6"}};
+                                   {0, "phase 1/3 Round"},
+                                   {5000, "comingUp Squat Pulses 1/5"}};
     const auto append = [&expected](std::vector<Event> more) {
         expected.insert(expected.end(), more.begin(), more.end());
     };
-    append(move(10000, "Arm Circles", 5, "reach"));
-    append({{18010, "sound audio-welcome.mp3"}, {18010, "phase 2/4 Strength Circuit"}, {23010, "comingUp Bodyweight Squat 2/6"}});
-    append(move(28010, "Bodyweight Squat", 4, "squat"));
-    append({{36020, "comingUp Reverse Lunge 3/6"}});
-    append(move(41020, "Reverse Lunge", 3, "lunge"));
-    append({{49030, "comingUp Bodyweight Squat 4/6"}});
-    append(move(54030, "Bodyweight Squat", 2, "squat"));
-    append({{62040, "comingUp Reverse Lunge 5/6"}});
-    append(move(67040, "Reverse Lunge", 1, "lunge"));
-    // The last block shares the first one's name: it shows as phase 1 again.
-    append({{75050, "sound audio-welcome.mp3"}, {75050, "phase 1/4 Warm-up"}, {80050, "comingUp Cat Cow 6/6"}});
-    append(move(85050, "Cat Cow", 0, "catcow"));
-    append({{93060, "sound audio-complete.mp3"}, {93060, "complete 6"}});
+    append(move(10000, "Squat Pulses", 4));
+    append({{18010, "comingUp Standing Reach 2/5"}});
+    append(move(23010, "Standing Reach", 3));
+    append({{31020, "comingUp Squat Pulses 3/5"}});
+    append(move(36020, "Squat Pulses", 2));
+    append({{44030, "comingUp Standing Reach 4/5"}});
+    append(move(49030, "Standing Reach", 1));
+    append({{57040, "comingUp Back Extension 5/5"}});
+    append(move(62040, "Back Extension", 0));
+    append({{70050, "sound audio-complete.mp3"}, {70050, "complete 5"}});
     EXPECT_EQ(events, expected);
 
     const UsageData usage = container.read(usageDataManagerProvider);
     EXPECT_EQ(usage.workoutsCompleted, 1);
     ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::complete);
-    EXPECT_EQ(run->complete()->title(), "LOWER BODY STRENGTH");
+    EXPECT_EQ(run->complete()->title(), "QUICK DEMO CIRCUIT");
     EXPECT_EQ(run->complete()->cards(),
-              (std::vector<WorkoutCompleteScreen::Card>{{"assets/clock_icon.svg", "Time", "20 min"},
-                                                        {"assets/stat_icon.svg", "Exercises", "6"},
-                                                        {"assets/icon_body.svg", "Body Area", "Lower Body"},
-                                                        {"assets/type_icon.svg", "Focus", "Strength"}}));
+              (std::vector<WorkoutCompleteScreen::Card>{{"assets/clock_icon.svg", "Time", "5 min"},
+                                                        {"assets/stat_icon.svg", "Exercises", "5"},
+                                                        {"assets/icon_body.svg", "Body Area", "Full Body"},
+                                                        {"assets/type_icon.svg", "Focus", "Cardio"}}));
     run->complete()->close();
     EXPECT_EQ(events.back().what, "close session and overview");
 }
