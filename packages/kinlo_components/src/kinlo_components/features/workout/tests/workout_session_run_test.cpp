@@ -242,5 +242,113 @@ TEST_F(DemoSession, PlaysEveryStateInOrderWithItsSounds) {
     EXPECT_EQ(events.back().what, "close session and overview");
 }
 
+// What the controls of each screen do, and what the screens say, walked with the arrows.
+TEST_F(DemoSession, TheArrowsAndTheirTexts) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    open();
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::phase);
+    EXPECT_EQ(run->phase()->startingInLabel(), "STARTING IN");
+    EXPECT_EQ(run->phase()->phaseLabel(), "PHASE 1 / 3");
+    EXPECT_EQ(run->phase()->blockTitle(), "Round");
+    EXPECT_EQ(run->phase()->timeText(), "0:05");
+
+    run->phase()->forward();
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::comingUp);
+    EXPECT_EQ(run->comingUp()->readyLabel(), "GET READY");
+    EXPECT_EQ(run->comingUp()->nextExerciseLabel(), "NEXT EXERCISE");
+    EXPECT_EQ(run->comingUp()->exerciseName(), "Squat Pulses");
+    // Back from move 1's coming-up: block 1's phase again, welcome sound and all.
+    events.clear();
+    run->comingUp()->back();
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::phase);
+    EXPECT_EQ(events.front().what, "sound audio-welcome.mp3");
+
+    run->phase()->forward();
+    run->comingUp()->forward();
+    EXPECT_EQ(run->screen(), WorkoutSessionRun::Screen::exerciseLoading);
+    walkUntil(nowMs() + 10);
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+    WorkoutExerciseScreen* first = run->exercise();
+    EXPECT_EQ(first->headerTitle(), "ROUND");
+    EXPECT_EQ(first->moveLabel(), "Move 1 of 5");
+    EXPECT_EQ(first->modality(), "Cardio");
+    EXPECT_EQ(first->cues(), (std::vector<std::string>{"Stay low and pulse", "Knees over your toes"}));
+    EXPECT_FALSE(first->previousOffered());
+    EXPECT_FALSE(first->player().hasPreviousExercise());
+    EXPECT_TRUE(first->player().isPlaying());
+
+    // The leave dialog pauses; staying resumes where it stopped.
+    walkUntil(nowMs() + 2500);
+    first->leaveRequested();
+    EXPECT_FALSE(first->player().isPlaying());
+    walkUntil(nowMs() + 3000);
+    EXPECT_EQ(first->player().currentSeconds(), 5);
+    first->stayAndFinish();
+    EXPECT_TRUE(first->player().isPlaying());
+
+    // Skip forward: a later coming-up screen is a rest.
+    first->player().tapNext();
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::comingUp);
+    EXPECT_EQ(run->comingUp()->readyLabel(), "TAKE A REST");
+    run->comingUp()->forward();
+    walkUntil(nowMs() + 10);
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+    EXPECT_EQ(run->exercise()->moveLabel(), "Move 2 of 5");
+    EXPECT_TRUE(run->exercise()->previousOffered());
+    // Back from a later coming-up screen: the move before, at once.
+    run->exercise()->player().tapNext();
+    run->comingUp()->back();
+    walkUntil(nowMs() + 10);
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+    EXPECT_EQ(run->exercise()->state().workoutExercise.exerciseData.name, "Standing Reach");
+
+    // To the last move, which says so, then leave: nothing is counted as completed.
+    for (int move = 2; move < 5; ++move) {
+        run->exercise()->player().tapNext();
+        run->comingUp()->forward();
+        walkUntil(nowMs() + 10);
+    }
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+    EXPECT_EQ(run->exercise()->moveLabel(), "Last move");
+    run->exercise()->leaveRequested();
+    run->leave();
+    EXPECT_EQ(events.back().what, "close session");
+    EXPECT_EQ(container.read(usageDataManagerProvider).workoutsCompleted, 0);
+    EXPECT_EQ(run->exercise(), nullptr);
+}
+
+TEST_F(DemoSession, BackInPhaseOneClosesTheSession) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    open();
+    run->phase()->back();
+    EXPECT_EQ(events.back().what, "close session");
+    run.reset();
+    // The page gone, nothing of the session is left running.
+    scheduler.runPending();
+    EXPECT_FALSE(container.exists(workoutSessionControllerProvider));
+}
+
+TEST_F(DemoSession, AVideoLookupThatFailsShowsTheErrorScreen) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    files.failLookups(true);
+    open();
+    run->phase()->forward();
+    run->comingUp()->forward();
+    walkUntil(nowMs() + 10);
+    EXPECT_EQ(run->screen(), WorkoutSessionRun::Screen::exerciseError);
+    EXPECT_EQ(run->exercise(), nullptr);
+}
+
+TEST_F(DemoSession, AWorkoutWithoutMovesShowsThatItHasNone) {
+    Json empty = workout;
+    for (Json& block : empty["workout_template_body"]["workout_blocks"]) block["number_of_repetitions"] = 0;
+    workout = empty;
+    ASSERT_NO_FATAL_FAILURE(load());
+    open();
+    EXPECT_EQ(run->screen(), WorkoutSessionRun::Screen::noExercises);
+    EXPECT_EQ(run->controller(), nullptr);
+    EXPECT_FALSE(run->state().has_value());
+}
+
 }  // namespace
 }  // namespace kinlo
