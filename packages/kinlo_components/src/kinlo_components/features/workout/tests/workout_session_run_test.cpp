@@ -1,15 +1,16 @@
+#include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_run.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
-#include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_run.h"
 #include "kinlo_components/features/workout/tests/workout_fixture.h"
 #include "kinlo_components/persistence/usage_data_manager.h"
 
@@ -37,7 +38,9 @@ Json demoContent() {
     return Json::parse(based);
 }
 
-std::string idText(const Json& id) { return id.is_string() ? id.get<std::string>() : std::to_string(id.get<long>()); }
+std::string idText(const Json& id) {
+    return id.is_string() ? id.get<std::string>() : std::to_string(id.get<long>());
+}
 
 // The demo template "Quick Demo Circuit" as the backend serves it generated: each exercise slot
 // carries its exercise as "exercise_data", equipment ids turned into equipment objects.
@@ -81,7 +84,9 @@ Json demoWorkout(const Json& content) {
                 {"updated_at", "2024-03-01T08:30:00Z"}};
 }
 
-std::string fileName(const std::string& url) { return url.substr(url.rfind('/') + 1); }
+std::string fileName(const std::string& url) {
+    return url.substr(url.rfind('/') + 1);
+}
 
 // Something seen at a time in ms since the session page opened.
 struct Event {
@@ -89,16 +94,19 @@ struct Event {
     std::string what;
     bool operator==(const Event&) const = default;
 };
-void PrintTo(const Event& e, std::ostream* os) { *os << e.ms << " " << e.what; }
+void PrintTo(const Event& e, std::ostream* os) {
+    *os << e.ms << " " << e.what;
+}
 
 std::string brief(const WorkoutSessionState& state) {
     return state.when(
         [](const WorkoutSessionState::ShowPhase& s) {
-            return "phase " + std::to_string(s.currentBlock) + "/" + std::to_string(s.totalBlocks) + " " + s.block.blockName;
+            return "phase " + std::to_string(s.currentBlock) + "/" + std::to_string(s.totalBlocks) + " " +
+                   s.block.blockName;
         },
         [](const WorkoutSessionState::ComingUp& s) {
-            return "comingUp " + s.workoutExercise.exerciseData.name + " " + std::to_string(s.currentNumberExercise) +
-                   "/" + std::to_string(s.totalExercises);
+            return "comingUp " + s.workoutExercise.exerciseData.name + " " +
+                   std::to_string(s.currentNumberExercise) + "/" + std::to_string(s.totalExercises);
         },
         [](const WorkoutSessionState::ShowExercise& s) {
             return "exercise " + s.workoutExercise.exerciseData.name + " togo " + std::to_string(s.movesToGo);
@@ -124,14 +132,16 @@ protected:
     // The spoken name of the exercise called `name`.
     std::string nameSound(const std::string& name) const {
         for (const Json& exercise : content.at("exercises"))
-            if (exercise.at("name") == name) return fileName(exercise.value("exercise_audio_name_url", std::string()));
+            if (exercise.at("name") == name)
+                return fileName(exercise.value("exercise_audio_name_url", std::string()));
         return "<none>";
     }
 
     void load() {
         chooseMiniWorkout(container, 12);
         http.reply(200, envelope(workout.dump()));
-        overview = container.listen(buildrSessionLoadingControllerProvider, [](const AsyncValue<Workout>&) {});
+        overview =
+            container.listen(buildrSessionLoadingControllerProvider, [](const AsyncValue<Workout>&) {});
         (void)container.read(buildrSessionLoadingControllerProvider);
         scheduler.advance(2010ms);
         const AsyncValue<Workout> loaded = container.read(buildrSessionLoadingControllerProvider);
@@ -211,9 +221,8 @@ TEST_F(DemoSession, PlaysEveryStateInOrderWithItsSounds) {
     // A screen's sound starts as it is made, before the page shows it. The circuit's two blocks
     // share the name "Round" and follow each other (the one of 0 repetitions between them plays
     // nothing), so there is one phase screen for all five moves.
-    std::vector<Event> expected = {{0, "sound audio-welcome.mp3"},
-                                   {0, "phase 1/3 Round"},
-                                   {5000, "comingUp Squat Pulses 1/5"}};
+    std::vector<Event> expected = {
+        {0, "sound audio-welcome.mp3"}, {0, "phase 1/3 Round"}, {5000, "comingUp Squat Pulses 1/5"}};
     const auto append = [&expected](std::vector<Event> more) {
         expected.insert(expected.end(), more.begin(), more.end());
     };

@@ -9,7 +9,8 @@ namespace kinlo {
 
 WorkoutSessionRun::WorkoutSessionRun(Container& container, Hooks hooks)
     : _container(container), _hooks(std::move(hooks)) {
-    _session = _container.listen(workoutSessionControllerProvider, [this](const WorkoutSessionState& s) { show(s); });
+    _session = _container.listen(workoutSessionControllerProvider,
+                                 [this](const WorkoutSessionState& s) { show(s); });
     try {
         const WorkoutSessionState first = _container.read(workoutSessionControllerProvider);
         _controller = &_container.read(workoutSessionControllerProvider.notifier());
