@@ -141,6 +141,11 @@ public:
                                .userId = std::move(userId),
                                .workoutCategories = std::move(categories)});
     }
+    // Requests still in flight are answered, so no suspended build outlives the scheduler.
+    ~BackendFixture() { scheduler.advance(1000ms); }
+    BackendFixture(const BackendFixture&) = delete;
+    BackendFixture& operator=(const BackendFixture&) = delete;
+
     void answer() { scheduler.advance(10ms); }
 
     ManualScheduler scheduler;

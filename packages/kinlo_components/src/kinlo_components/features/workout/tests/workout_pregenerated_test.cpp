@@ -143,7 +143,8 @@ TEST_F(PregeneratedFixture, ConfiguredCategoriesTakeTheirTemplatesAndEmptyTheFul
     answer();
     answer();
     ASSERT_EQ(state().kind(), State::Kind::data);
-    const WorkoutPregeneratedState& s = state().value();
+    const State current = state();
+    const WorkoutPregeneratedState& s = current.value();
     EXPECT_EQ(idsOf(s.recommendedWorkouts), (std::vector<std::int64_t>{3}));
     ASSERT_EQ(s.categoriesWithWorkouts.size(), 1u);
     EXPECT_EQ(s.categoriesWithWorkouts[0].name, "Legs");
