@@ -158,8 +158,15 @@ protected:
 
     void open() {
         WorkoutSessionRun::Hooks hooks;
-        hooks.closeSession = [this] { note("close session"); };
-        hooks.closeSessionAndOverview = [this] { note("close session and overview"); };
+        // A page may be popped at once, inside the tap that closes it.
+        hooks.closeSession = [this] {
+            note("close session");
+            if (dropOnClose) run.reset();
+        };
+        hooks.closeSessionAndOverview = [this] {
+            note("close session and overview");
+            if (dropOnClose) run.reset();
+        };
         hooks.onChange = [this] { look(); };
         run = std::make_unique<WorkoutSessionRun>(container, std::move(hooks));
         look();
@@ -198,6 +205,7 @@ protected:
     std::vector<Event> events;
     std::string seenState;
     const void* seenExercise = nullptr;
+    bool dropOnClose = false;
 };
 
 TEST_F(DemoSession, PlaysEveryStateInOrderWithItsSounds) {
@@ -328,13 +336,44 @@ TEST_F(DemoSession, TheArrowsAndTheirTexts) {
 
 TEST_F(DemoSession, BackInPhaseOneClosesTheSession) {
     ASSERT_NO_FATAL_FAILURE(load());
+    dropOnClose = true;
     open();
     run->phase()->back();
     EXPECT_EQ(events.back().what, "close session");
-    run.reset();
-    // The page gone, nothing of the session is left running.
+    EXPECT_EQ(run, nullptr);
+    // The page gone, nothing of the session is left running: no sound, no countdown.
+    walkUntil(nowMs() + 20000);
+    EXPECT_EQ(events.back().what, "close session");
+    EXPECT_FALSE(container.exists(workoutSessionControllerProvider));
+    EXPECT_EQ(container.read(usageDataManagerProvider).workoutsCompleted, 0);
+}
+
+TEST_F(DemoSession, ClosingFromTheCompleteScreenOrTheLeaveDialogMayDropThePageAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    dropOnClose = true;
+    open();
+    walkUntil(70050);
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::complete);
+    run->complete()->close();
+    EXPECT_EQ(run, nullptr);
+    EXPECT_EQ(events.back().what, "close session and overview");
+
+    // "Get Started" again, in a later turn: a second session on the same loaded workout starts
+    // from block 1; leaving it mid-move counts nothing more.
     scheduler.runPending();
     EXPECT_FALSE(container.exists(workoutSessionControllerProvider));
+    open();
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::phase);
+    EXPECT_EQ(run->phase()->phaseLabel(), "PHASE 1 / 3");
+    run->phase()->forward();
+    run->comingUp()->forward();
+    walkUntil(nowMs() + 10);
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+    run->exercise()->leaveRequested();
+    run->leave();
+    EXPECT_EQ(run, nullptr);
+    walkUntil(nowMs() + 20000);
+    EXPECT_EQ(container.read(usageDataManagerProvider).workoutsCompleted, 1);
 }
 
 TEST_F(DemoSession, AVideoLookupThatFailsShowsTheErrorScreen) {

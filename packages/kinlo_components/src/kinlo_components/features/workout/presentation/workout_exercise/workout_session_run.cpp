@@ -111,7 +111,9 @@ void WorkoutSessionRun::applicationPaused() {
 
 void WorkoutSessionRun::leave() {
     dropScreen();
-    if (_hooks.closeSession) _hooks.closeSession();
+    // A copy: closing the page may destroy this run, and the hook with it.
+    const std::function<void()> close = _hooks.closeSession;
+    if (close) close();
 }
 
 }  // namespace kinlo

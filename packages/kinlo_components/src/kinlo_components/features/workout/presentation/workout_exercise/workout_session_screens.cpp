@@ -104,7 +104,9 @@ void WorkoutPhaseScreen::forward() {
 void WorkoutPhaseScreen::back() {
     if (disposed()) return;
     if (_state.currentBlock == 1) {
-        if (_closeSession) _closeSession();
+        // A copy: closing the page may destroy this screen, and the hook with it.
+        const std::function<void()> close = _closeSession;
+        if (close) close();
         return;
     }
     _session.setPreviousExercise();
@@ -236,7 +238,9 @@ std::vector<WorkoutCompleteScreen::Card> WorkoutCompleteScreen::cards() const {
 }
 
 void WorkoutCompleteScreen::close() {
-    if (_closeSession) _closeSession();
+    // A copy: closing the pages may destroy this screen, and the hook with it.
+    const std::function<void()> closeSession = _closeSession;
+    if (closeSession) closeSession();
 }
 
 void WorkoutCompleteScreen::applicationPaused() {
