@@ -71,7 +71,7 @@ void ModuleRuntime::start() {
     // issued on the window in runRootView, as Linux has no status bar of its own.
     // 4. One state container for the whole module.
     _container = std::make_unique<Container>(_scheduler);
-    _container->overrideWithValue(platformServicesProvider, PlatformServices{&_http, &_channel, this, &_fileCache, &_videoControllers});
+    _container->overrideWithValue(platformServicesProvider, PlatformServices{&_http, &_channel, this, &_fileCache, &_videoControllers, &_audioPlayers});
     // 5. Creating the endpoint registers the inbound handler before the first frame.
     (void)_container->read(invokeMethodChannelProvider);
     // 6. The root view.

@@ -8,6 +8,7 @@
 #include "kinlo_module.h"
 #include "my_app.h"
 #include "kinlo_components/navigation/navigation_stack.h"
+#include "kinlo_qt/qt_audio_player.h"
 #include "kinlo_qt/qt_file_cache.h"
 #include "kinlo_qt/qt_http_transport.h"
 #include "kinlo_qt/qt_scheduler.h"
@@ -53,6 +54,7 @@ private:
     QtHttpTransport _http;
     QtFileCache _fileCache;
     QtVideoControllerFactory _videoControllers;
+    QtAudioPlayerFactory _audioPlayers;
     BinaryHostChannel _channel;
     std::unique_ptr<Container> _container;
     NavigationStack _stack{_scheduler};

@@ -40,7 +40,11 @@ struct CountdownCase {
     std::vector<Report> reports;
     int ends;
     int remainingAfter;
+    CountdownOptions options = {};
 };
+
+constexpr CountdownOptions roundedDown{.rounding = CountdownRounding::down};
+constexpr CountdownOptions roundedDownReportingReset{.rounding = CountdownRounding::down, .reportOnReset = true};
 
 class CountdownTimerTable : public ::testing::TestWithParam<CountdownCase> {};
 
@@ -57,7 +61,7 @@ TEST_P(CountdownTimerTable, Reports) {
                                               scheduler.now() - origin)
                                               .count())});
         },
-        [&] { ++ends; });
+        [&] { ++ends; }, c.options);
     for (const Step& step : c.steps) {
         switch (step.op) {
             case Op::start: countdown.start(); break;
@@ -99,6 +103,23 @@ const CountdownCase countdownCases[] = {
      {{1, 1000}, {0, 2000}}, 1, 0},
     {"a zero preset ends in the next turn, not inside start", 0, {start(), advance(0)}, {}, 1, 0},
     {"never started, never reports", 4, {advance(10'000)}, {}, 0, 4},
+    {"rounded down, each second shows as soon as less is left and 0 comes a second before the end", 5,
+     {start(), advance(4999)}, {{4, 1}, {3, 1001}, {2, 2001}, {1, 3001}, {0, 4001}}, 0, 0, roundedDown},
+    {"rounded down, the end comes when no time is left", 2, {start(), advance(1999), advance(1), advance(5000)},
+     {{1, 1}, {0, 1001}}, 1, 0, roundedDown},
+    {"rounded down, a stall reports every crossed second in order", 5, {start(), stall(3500), advance(2000)},
+     {{4, 3500}, {3, 3500}, {2, 3500}, {1, 3500}, {0, 4001}}, 1, 0, roundedDown},
+    {"rounded down, a stall past the end reports what was left, then ends once", 3, {start(), stall(10'000)},
+     {{2, 10'000}, {1, 10'000}, {0, 10'000}}, 1, 0, roundedDown},
+    {"rounded down, stop and start resume to the millisecond", 3,
+     {start(), advance(1500), stop(), advance(10'000), start(), advance(3000)},
+     {{2, 1}, {1, 1001}, {0, 12'001}}, 1, 0, roundedDown},
+    {"reset reports the preset once, in a later turn, before the next run's seconds", 3,
+     {start(), advance(1500), reset(), start(), advance(3000)},
+     {{2, 1}, {1, 1001}, {3, 1500}, {2, 1501}, {1, 2501}, {0, 3501}}, 1, 0, roundedDownReportingReset},
+    {"reset while stopped reports the preset and nothing more", 4, {start(), advance(10), stop(), reset(), advance(9000)},
+     {{3, 1}, {4, 10}}, 0, 4, roundedDownReportingReset},
+    {"a zero preset rounded down ends in the next turn", 0, {start(), advance(0)}, {}, 1, 0, roundedDown},
 };
 
 INSTANTIATE_TEST_SUITE_P(Countdown, CountdownTimerTable, ::testing::ValuesIn(countdownCases), [](const auto& info) {
@@ -137,6 +158,38 @@ TEST(CountdownTimer, StoppedFromATickDuringAStallReportsNoFurther) {
     EXPECT_FALSE(countdown->running());
     scheduler.advance(Milliseconds(10'000));
     EXPECT_EQ(reports, (std::vector<int>{4, 3}));
+}
+
+// The catch-up after a stall past the end is still a run: a stop from one of its ticks holds.
+TEST(CountdownTimer, StoppedFromATickOfAStallPastTheEndReportsNoFurtherAndDoesNotEnd) {
+    ManualScheduler scheduler;
+    std::vector<int> reports;
+    int ends = 0;
+    std::unique_ptr<CountdownTimer> countdown;
+    countdown = std::make_unique<CountdownTimer>(
+        scheduler, 5,
+        [&](int remaining) {
+            reports.push_back(remaining);
+            if (remaining == 3) countdown->stop();
+        },
+        [&] { ++ends; });
+    countdown->start();
+    scheduler.jump(Milliseconds(60'000));
+    scheduler.runPending();
+    EXPECT_EQ(reports, (std::vector<int>{4, 3}));
+    EXPECT_EQ(ends, 0);
+    EXPECT_FALSE(countdown->running());
+    EXPECT_FALSE(countdown->finished());
+    EXPECT_EQ(countdown->remainingSeconds(), 3);
+    // Resumed, it goes on from the second it was stopped at, a full second each.
+    countdown->start();
+    scheduler.advance(Milliseconds(999));
+    EXPECT_EQ(reports, (std::vector<int>{4, 3}));
+    scheduler.advance(Milliseconds(1));
+    EXPECT_EQ(reports, (std::vector<int>{4, 3, 2}));
+    scheduler.advance(Milliseconds(2000));
+    EXPECT_EQ(reports, (std::vector<int>{4, 3, 2, 1, 0}));
+    EXPECT_EQ(ends, 1);
 }
 
 TEST(CountdownTimer, DestroyedByItsOwnCallbacks) {

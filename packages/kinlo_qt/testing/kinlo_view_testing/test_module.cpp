@@ -4,8 +4,8 @@
 
 namespace kinlo::testing {
 
-TestModule::TestModule(HttpTransport* http, FileCache* files, VideoControllerFactory* videos) {
-    _container.overrideWithValue(platformServicesProvider, PlatformServices{http, &_channel, &_exit, files, videos});
+TestModule::TestModule(HttpTransport* http, FileCache* files, VideoControllerFactory* videos, AudioPlayerFactory* audio) {
+    _container.overrideWithValue(platformServicesProvider, PlatformServices{http, &_channel, &_exit, files, videos, audio});
 }
 
 void TestModule::provideTo(QQmlEngine& engine) {

@@ -40,9 +40,9 @@ public:
 // `Navigator` and `Theme`.
 class TestModule {
 public:
-    // Backend calls go to `http`, media to `files` and `videos`, when given.
+    // Backend calls go to `http`, media to `files`, `videos` and `audio`, when given.
     explicit TestModule(HttpTransport* http = nullptr, FileCache* files = nullptr,
-                        VideoControllerFactory* videos = nullptr);
+                        VideoControllerFactory* videos = nullptr, AudioPlayerFactory* audio = nullptr);
     TestModule(const TestModule&) = delete;
     TestModule& operator=(const TestModule&) = delete;
 

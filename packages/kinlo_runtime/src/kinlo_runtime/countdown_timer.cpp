@@ -17,11 +17,13 @@ int checkedPreset(int seconds) {
 }
 }  // namespace
 
-CountdownTimer::CountdownTimer(Scheduler& scheduler, int presetSeconds, OnTick onTick, OnEnd onEnd)
+CountdownTimer::CountdownTimer(Scheduler& scheduler, int presetSeconds, OnTick onTick, OnEnd onEnd,
+                               CountdownOptions options)
     : _scheduler(scheduler),
       _presetSeconds(checkedPreset(presetSeconds)),
       _onTick(std::move(onTick)),
       _onEnd(std::move(onEnd)),
+      _options(options),
       _remaining(kSecond * presetSeconds),
       _reported(presetSeconds) {}
 
@@ -37,6 +39,7 @@ void CountdownTimer::stop() {
     if (!_running) return;
     ++_epoch;
     _remaining = remainingNow();
+    if (_inTick) _remaining = std::max(_remaining, remainingWhenReported(_reported));
     _running = false;
     _timer.cancel();
 }
@@ -51,6 +54,12 @@ void CountdownTimer::reset(int presetSeconds) {
     _remaining = kSecond * _presetSeconds;
     _reported = _presetSeconds;
     _ended = false;
+    if (_options.reportOnReset) _resetReport = _scheduler.startTimer(Milliseconds(0), [this] { deliverResetReport(); });
+}
+
+void CountdownTimer::deliverResetReport() {
+    _resetReport.cancel();
+    if (_onTick) _onTick(_presetSeconds);
 }
 
 Milliseconds CountdownTimer::remainingNow() const {
@@ -59,35 +68,58 @@ Milliseconds CountdownTimer::remainingNow() const {
     return std::max(left, Milliseconds(0));
 }
 
+int CountdownTimer::wholeSeconds(Milliseconds left) const {
+    const auto ms = left.count();
+    const auto second = kSecond.count();
+    return static_cast<int>(_options.rounding == CountdownRounding::up ? (ms + second - 1) / second : ms / second);
+}
+
+Milliseconds CountdownTimer::remainingWhenReported(int seconds) const {
+    if (_options.rounding == CountdownRounding::up) return kSecond * seconds;
+    // Rounded down, `seconds` shows from just under one more second left.
+    return kSecond * (seconds + 1) - Milliseconds(1);
+}
+
 void CountdownTimer::scheduleNext() {
-    // The next report is due when what remains reaches one second less than the last report.
-    const TimePoint due = _deadline - kSecond * std::max(_reported - 1, 0);
+    // The next report is due when what remains first rounds to one second less than the last
+    // report; after 0 only the end is left, due at the deadline.
+    const TimePoint due = _reported > 0 ? _deadline - remainingWhenReported(_reported - 1) : _deadline;
     const auto wait = std::chrono::duration_cast<Milliseconds>(due - _scheduler.now());
     _timer = _scheduler.startTimer(std::max(wait, Milliseconds(0)), [this] { fire(); });
 }
 
 void CountdownTimer::fire() {
-    const Milliseconds left = remainingNow();
-    // Rounded up: above 4,000 ms left the countdown still shows 5.
-    const int whole = static_cast<int>((left.count() + kSecond.count() - 1) / kSecond.count());
-    if (whole == 0) {
-        _running = false;
-        _remaining = Milliseconds(0);
-        _ended = true;
-    }
     const std::weak_ptr<bool> alive = _alive;
-    const std::uint64_t epoch = _epoch;
-    while (_reported > whole) {
-        --_reported;
-        if (_onTick) _onTick(_reported);
-        // The callback may have destroyed, stopped or reset the countdown.
+    // A report of the reset that the loop has not run yet comes before the new run's seconds.
+    if (_resetReport.pending()) {
+        const std::uint64_t epoch = _epoch;
+        deliverResetReport();
         if (alive.expired() || _epoch != epoch) return;
     }
-    if (whole > 0) {
-        scheduleNext();
-    } else if (_onEnd) {
-        _onEnd();
+    const Milliseconds left = remainingNow();
+    const int whole = wholeSeconds(left);
+    const std::uint64_t epoch = _epoch;
+    // Still running while the crossed seconds are delivered: a stop or reset from one of them
+    // ends the delivery, also when the thread was late past the end.
+    while (_reported > whole) {
+        --_reported;
+        if (_onTick) {
+            _inTick = true;
+            _onTick(_reported);
+            if (alive.expired()) return;
+            _inTick = false;
+        }
+        if (_epoch != epoch) return;
     }
+    if (left > Milliseconds(0)) {
+        scheduleNext();
+        return;
+    }
+    ++_epoch;
+    _running = false;
+    _remaining = Milliseconds(0);
+    _ended = true;
+    if (_onEnd) _onEnd();
 }
 
 }  // namespace kinlo

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kinlo_runtime/platform/audio_player.h"
 #include "kinlo_runtime/platform/file_cache.h"
 #include "kinlo_runtime/platform/host_channel.h"
 #include "kinlo_runtime/platform/http_transport.h"
@@ -15,6 +16,9 @@ struct PlatformServices {
     ModuleExit* moduleExit = nullptr;
     FileCache* fileCache = nullptr;
     VideoControllerFactory* videoControllers = nullptr;
+    AudioPlayerFactory* audioPlayers = nullptr;
+    // None where the platform has no audio session (the Linux desktop).
+    AudioSession* audioSession = nullptr;
 };
 
 // Overridden with the real services at start-up (and with fakes in tests).

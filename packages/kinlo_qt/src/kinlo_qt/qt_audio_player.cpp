@@ -1,0 +1,113 @@
+#include "kinlo_qt/qt_audio_player.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QMetaObject>
+#include <QObject>
+
+namespace kinlo {
+
+QUrl bundledAssetUrl(const std::string& path) { return QUrl(QStringLiteral("qrc:/kinlo/") + QString::fromStdString(path)); }
+
+QtAudioPlayer::QtAudioPlayer(AssetUrl assetUrl) : _assetUrl(std::move(assetUrl)), _context(std::make_unique<QObject>()) {
+    _player = new QMediaPlayer(_context.get());
+    _output = new QAudioOutput(_context.get());
+    _player->setAudioOutput(_output);
+    QObject::connect(_player, &QMediaPlayer::mediaStatusChanged, _context.get(),
+                     [this](QMediaPlayer::MediaStatus status) { onStatus(status); });
+    QObject::connect(_player, &QMediaPlayer::errorOccurred, _context.get(), [this](QMediaPlayer::Error, const QString& message) {
+        post(Event::failed, message.isEmpty() ? "the sound cannot be played" : message.toStdString());
+    });
+}
+
+QtAudioPlayer::~QtAudioPlayer() { dispose(); }
+
+void QtAudioPlayer::load(AudioSource source) {
+    if (_disposed) return;
+    ++_generation;
+    _wantsPlaying = false;
+    _ended = false;
+    const QUrl url = source.kind == AudioSource::Kind::asset ? _assetUrl(source.location)
+                                                            : QUrl(QString::fromStdString(source.location), QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty() || url.isRelative()) {
+        _player->setSource(QUrl());
+        post(Event::failed, "not a playable location: " + source.location);
+        return;
+    }
+    _player->setSource(url);
+}
+
+void QtAudioPlayer::play() {
+    if (_disposed) return;
+    _wantsPlaying = true;
+    // After its end the player is stopped at the end: play from the start again.
+    if (_ended) {
+        _ended = false;
+        _player->setPosition(0);
+    }
+    _player->play();
+}
+
+void QtAudioPlayer::pause() {
+    if (_disposed) return;
+    _wantsPlaying = false;
+    // Also while still opening, or it would start once open.
+    if (!_player->source().isEmpty() && _player->playbackState() != QMediaPlayer::StoppedState) _player->pause();
+}
+
+void QtAudioPlayer::seekToStart() {
+    if (_disposed) return;
+    _ended = false;
+    _player->setPosition(0);
+    if (_wantsPlaying) _player->play();
+}
+
+QUrl QtAudioPlayer::sourceUrl() const { return _disposed ? QUrl() : _player->source(); }
+
+void QtAudioPlayer::onStatus(int status) {
+    switch (static_cast<QMediaPlayer::MediaStatus>(status)) {
+    case QMediaPlayer::EndOfMedia:
+        _ended = true;
+        _wantsPlaying = false;
+        post(Event::ended, {});
+        break;
+    case QMediaPlayer::InvalidMedia:
+        post(Event::failed, _player->errorString().isEmpty() ? "the sound cannot be played"
+                                                             : _player->errorString().toStdString());
+        break;
+    default:
+        break;
+    }
+}
+
+void QtAudioPlayer::post(Event event, std::string error) {
+    const std::uint64_t generation = _generation;
+    const std::weak_ptr<bool> alive = _alive;
+    // Queued on the context: gone with it, and never inside the call (setSource reports some
+    // failures synchronously).
+    QMetaObject::invokeMethod(
+        _context.get(),
+        [this, alive, generation, event, error = std::move(error)] {
+            if (alive.expired() || _disposed || generation != _generation || !_onEvent) return;
+            // One answer per load: an error status and an error signal come for one failure.
+            ++_generation;
+            _onEvent(event, error);
+        },
+        Qt::QueuedConnection);
+}
+
+void QtAudioPlayer::dispose() {
+    if (_disposed) return;
+    _disposed = true;
+    _wantsPlaying = false;
+    _onEvent = nullptr;
+    QObject::disconnect(_player, nullptr, _context.get(), nullptr);
+    // Dispose may run inside one of the player's signals: the objects go in a later turn, silent.
+    // No stop(): while the media prerolls it waits for the pipeline on this thread.
+    _output->setMuted(true);
+    _context.release()->deleteLater();
+    _player = nullptr;
+    _output = nullptr;
+}
+
+}  // namespace kinlo
