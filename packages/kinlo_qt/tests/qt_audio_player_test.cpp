@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -12,6 +13,15 @@
 #include "event_loop.h"
 #include "kinlo_runtime/audio_playlist.h"
 #include "media_server.h"
+
+// Leaks of the media stack's one-time set-up, not ours: GStreamer's PulseAudio device provider keeps
+// the context of its failed connection (no sound server here) in Qt's media integration singleton,
+// GLib allocates at library load, and GStreamer keeps a small block freeing the audio sink of
+// Qt's audio output (its destructor ran: our objects are gone). The slow unwinder sees through their frames to match.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:gst_device_provider_get_devices\nleak:_dl_init\nleak:QGstreamerAudioOutput::~QGstreamerAudioOutput\n";
+}
 
 namespace kinlo {
 namespace {
@@ -56,6 +66,20 @@ private:
     std::string _location;
     OnEvent _onEvent;
 };
+
+// Loads and events in time order, in ms from the first load, for failure messages.
+std::string timeline(const ListeningPlayer& heard) {
+    if (heard.loads.empty()) return "nothing loaded";
+    std::vector<std::pair<SteadyClock::time_point, std::string>> all;
+    for (const Heard& h : heard.loads) all.emplace_back(h.at, "load " + h.what);
+    for (const Heard& h : heard.events) all.emplace_back(h.at, h.what);
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& [at, what] : all)
+        out += std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(at - heard.loads.front().at).count()) +
+               " ms: " + what + "\n";
+    return out;
+}
 
 class QtAudioPlayerTest : public ::testing::Test {
 protected:
@@ -104,15 +128,16 @@ TEST_F(QtAudioPlayerTest, PlaylistPlaysAUrlAndABundledSoundToTheirEndSkippingWha
     runEventLoopUntil([&] { return player.currentIndex() == playlist->size(); }, std::chrono::seconds(30));
 
     EXPECT_EQ(whats(heard.events), (std::vector<std::string>{"ended " + welcome, "failed " + unreachable,
-                                                             "failed " + missing, "ended assets/audio/audio-half-way.mp3"}));
+                                                             "failed " + missing, "ended assets/audio/audio-half-way.mp3"}))
+        << timeline(heard);
     EXPECT_GE(server.requests("/files/audio-welcome.mp3"), 1);
     ASSERT_EQ(heard.loads.size(), 4u) << "the empty URL is never loaded";
     // Played, not dropped: each sound took about its own length (1.1 s and 0.8 s).
     const auto took = [&](std::size_t load, std::size_t event) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(heard.events[event].at - heard.loads[load].at).count();
     };
-    EXPECT_GE(took(0, 0), 900);
-    EXPECT_GE(took(3, 3), 600);
+    EXPECT_GE(took(0, 0), 900) << timeline(heard);
+    EXPECT_GE(took(3, 3), 600) << timeline(heard);
 }
 
 TEST_F(QtAudioPlayerTest, StoppedTheSoundHoldsAndPlayGoesOnToItsEnd) {

@@ -57,6 +57,8 @@ TEST_P(Neighbours, AnswerFromTheFlattenedList) {
     if (c.list != ListAt::loading) settle();
     EXPECT_EQ(neighbourOf(container.read(nextPrescriptionProvider(position))), c.next);
     EXPECT_EQ(neighbourOf(container.read(previousPrescriptionProvider(position))), c.previous);
+    // Nothing left in flight when the test ends.
+    settle();
 }
 
 constexpr auto none = std::nullopt;

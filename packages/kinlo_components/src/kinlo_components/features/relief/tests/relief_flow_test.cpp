@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "kinlo_api/api_client_error.h"
@@ -98,17 +99,25 @@ TEST_F(ReliefFlowTest, AFinishedFlowFailsBeforeSending) {
 
 TEST_F(ReliefFlowTest, ABackendFailureIsTheErrorViewKeepingThePage) {
     start(pageBody(1, "Prescription", 201));
-    http.reply(500, "down");
-    flow().fetchNextPage();
-    settle();
-    const FlowState failed = state();
-    ASSERT_TRUE(failed.hasError());
-    EXPECT_EQ(failed.value().nodeId, 1);
-    try {
-        std::rethrow_exception(failed.errorPtr());
-    } catch (const ApiClientError& error) {
-        EXPECT_EQ(error.cause(),
-                  "POST /api/v1/relief/:reliefId/next_page returned status 500 with the following response: \"down\"");
+    const std::string label = "POST /api/v1/relief/:reliefId/next_page";
+    const std::string unknownType = pageBody(2, "Quiz", 3);
+    for (const auto& [status, body, cause] :
+         {std::tuple<int, std::string, std::string>{500, "down", label + " returned status 500 with the following "
+                                                                          "response: \"down\""},
+          std::tuple<int, std::string, std::string>{200, unknownType,
+                                                    label + " returned invalid response \"" + unknownType + "\""}}) {
+        http.reply(status, body);
+        flow().fetchNextPage();
+        settle();
+        const FlowState failed = state();
+        ASSERT_TRUE(failed.hasError()) << body;
+        EXPECT_EQ(failed.value().nodeId, 1);
+        EXPECT_EQ(shown().view, ReliefFlowView::error);
+        try {
+            std::rethrow_exception(failed.errorPtr());
+        } catch (const ApiClientError& error) {
+            EXPECT_EQ(error.cause(), cause);
+        }
     }
     // The error keeps the page, so the flow can still go on from its node.
     http.reply(200, pageBody(2, "Infographic", 1));
