@@ -99,6 +99,21 @@ private:
     std::vector<std::function<void()>> _held;
 };
 
+// The module's file cache, with the URLs it was asked to fetch written down.
+class RecordingFileCache final : public FileCache {
+public:
+    explicit RecordingFileCache(FileCache& inner) : _inner(inner) {}
+    Task<std::optional<CachedFile>> lookup(std::string url) override { return _inner.lookup(std::move(url)); }
+    Task<CachedFile> fetch(std::string url) override {
+        fetches.push_back(url);
+        return _inner.fetch(std::move(url));
+    }
+    std::vector<std::string> fetches;
+
+private:
+    FileCache& _inner;
+};
+
 inline const std::string kListPath = "GET /api/v1/body_segments/body_segment_exercises";
 inline std::string exercisePath(std::int64_t id) { return "GET /api/v1/partner_exercises/" + std::to_string(id); }
 
@@ -166,9 +181,10 @@ protected:
     ScriptedBackend _backend;
     QTemporaryDir _cacheDir;
     QtFileCache _files{_cacheDir.path()};
+    RecordingFileCache _recording{_files};
     QtVideoControllerFactory _videos;
     QtAudioPlayerFactory _audio;
-    TestModule _module{&_backend, &_files, &_videos, &_audio};
+    TestModule _module{&_backend, &_recording, &_videos, &_audio};
     std::unique_ptr<ViewHarness> _harness;
 };
 
