@@ -139,6 +139,10 @@ TEST_F(PrescriptionView, ThePreviewsBackArrowOnlyClosesIt) {
     EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription"}));
     EXPECT_EQ(topArgument("prescribedExerciseId"), 1);
     EXPECT_EQ(timeShown(), "0:00");
+
+    // Play on the finished exercise ends it again at once: the preview is back.
+    ASSERT_TRUE(tapControl("Play"));
+    EXPECT_TRUE(waitTop("prescription-preview"));
 }
 
 TEST_F(PrescriptionView, TheLastExercisePreviewsTheFirst) {
