@@ -63,9 +63,6 @@ Task<T> asPlainFailure(Task<T> call) {
 
 }  // namespace
 
-PlainException::PlainException(std::string message)
-    : _message(std::move(message)), _text("Exception: " + _message) {}
-
 Task<std::int64_t> HealthScoreRepository::getUserHealthScore(std::string userId) const {
     return asPlainFailure(readScore(_client, std::move(userId)));
 }

@@ -8,24 +8,11 @@
 
 #include "kinlo_api/api_client.h"
 #include "kinlo_components/features/health_score/domain/user_body_flag.h"
+#include "kinlo_components/services/plain_exception.h"
 #include "kinlo_runtime/state/container.h"
 #include "kinlo_runtime/task.h"
 
 namespace kinlo {
-
-// The failure of a repository over the second client. Its text form is "Exception: " followed by
-// the message; a caught failure is raised again with its text form as the message.
-class PlainException : public std::exception {
-public:
-    explicit PlainException(std::string message);
-
-    const std::string& message() const { return _message; }
-    const char* what() const noexcept override { return _text.c_str(); }
-
-private:
-    std::string _message;
-    std::string _text;
-};
 
 // The backend calls of the health score page.
 class IHealthScoreRepository {
