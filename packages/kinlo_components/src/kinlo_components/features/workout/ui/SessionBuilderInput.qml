@@ -31,22 +31,29 @@ KinloScaffold {
         }
     }
 
-    Flickable {
-        id: scroller
-        objectName: "sessionBuilderScroll"
+    Loader {
+        // Made anew for every key: every tile closed.
+        id: listLoader
+        objectName: "list-questions-" + root.model.currentKey
+        property int key: root.model.currentKey
         anchors.fill: parent
-        contentWidth: width
-        contentHeight: column.height + 120
-        boundsBehavior: Flickable.StopAtBounds
+        onKeyChanged: { active = false; active = true }
+        sourceComponent: questionList
+    }
 
-        Column {
-            id: column
-            width: scroller.width
-            spacing: 16
+    Component {
+        id: questionList
 
-            Item {
-                width: parent.width
-                height: title.implicitHeight
+        ExpandedTileList {
+            id: tiles
+            objectName: "sessionBuilderScroll"
+            itemCount: questionRows.count
+            itemBuilder: tile
+            maxOpened: 1
+            // The list scrolls with its heading; room below for the docked button.
+            header: Item {
+                width: ListView.view.width
+                height: title.implicitHeight + 16
 
                 KinloShadow {
                     anchors.fill: title
@@ -64,29 +71,7 @@ KinloScaffold {
                     color: Theme.session
                 }
             }
-            Loader {
-                // Made anew for every key: every tile closed.
-                id: listLoader
-                objectName: "list-questions-" + root.model.currentKey
-                width: parent.width
-                height: item ? item.height : 0
-                property int key: root.model.currentKey
-                onKeyChanged: { active = false; active = true }
-                sourceComponent: questionList
-            }
-        }
-    }
-
-    Component {
-        id: questionList
-
-        ExpandedTileList {
-            id: tiles
-            width: listLoader.width
-            shrinkWrap: true
-            itemCount: questionRows.count
-            itemBuilder: tile
-            maxOpened: 1
+            footer: Item { width: 1; height: 120 }
         }
     }
 

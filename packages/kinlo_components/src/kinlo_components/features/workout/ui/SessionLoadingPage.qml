@@ -39,6 +39,7 @@ Rectangle {
             }
         }
         Item {
+            id: progressRing
             objectName: "sessionLoadingProgress"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 100
@@ -54,7 +55,7 @@ Rectangle {
                     to: 360
                     duration: 1200
                     loops: Animation.Infinite
-                    running: parent.visible
+                    running: progressRing.visible
                 }
                 ShapePath {
                     strokeColor: Theme.kinloNavy

@@ -205,7 +205,6 @@ Rectangle {
                         objectName: "exerciseControls"
                         width: parent.width
                         isPlaying: player.isPlaying
-                        hasPrevious: player.hasPreviousExercise
                         onTapPrevious: player.tapPrevious()
                         onDoubleTapPrevious: player.doubleTapPrevious()
                         onTapPlay: player.tapPlayPause()
