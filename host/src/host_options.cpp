@@ -89,6 +89,12 @@ std::string demoConfiguration(const std::string& backendUrl) {
         {"userId", "demo-user"},
         {"startingPage", "movement-health-dashboard"},
         {"apiBaseUrl", backendUrl},
+        // Against the demo backend's templates: two categories match some of them, the third matches
+        // none (tags compare case-sensitively), and one recommended template is in no category.
+        {"workout_categories",
+         {{{"name", "Build Strength"}, {"tags", {"strength", "core"}}},
+          {{"name", "Stay Mobile"}, {"tags", {"mobility", "desk"}}},
+          {{"name", "Leg Day"}, {"tags", {"Legs"}}}}},
     };
     return configuration.dump();
 }

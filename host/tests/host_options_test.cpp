@@ -83,7 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DemoConfiguration, OpensTheDashboardForTheDemoUserOnTheGivenBackend) {
     const std::string url = "http://127.0.0.1:5555/with \"quote\"";
-    const auto json = nlohmann::ordered_json::parse(demoConfiguration(url));
+    auto json = nlohmann::ordered_json::parse(demoConfiguration(url));
+    // The categories are checked against the demo backend's templates in the backend's tests.
+    ASSERT_TRUE(json["workout_categories"].is_array());
+    json.erase("workout_categories");
     EXPECT_EQ(json, (nlohmann::ordered_json{{"apiKey", "demo-key"},
                                             {"userId", "demo-user"},
                                             {"startingPage", "movement-health-dashboard"},

@@ -78,7 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "Morning Mobility", 15},
         Generation{"Band", "area_of_body=Upper+Body&user_id=u1&available_equipment%5B2%5D=2", "Desk Break",
                    10},
-        Generation{"OnlyUser", "user_id=u1", "Morning Mobility", 10}),
+        Generation{"OnlyUser", "user_id=u1", "Morning Mobility", 10},
+        Generation{"ShortDemo", "duration=10&area_of_body=Full+Body&modality=Cardio&user_id=u1",
+                   "Quick Demo Circuit", 10}),
     [](const auto& info) { return info.param.name; });
 
 struct Refusal {

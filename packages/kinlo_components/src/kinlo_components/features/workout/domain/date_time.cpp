@@ -93,7 +93,12 @@ DateTime DateTime::parse(std::string_view text) {
     date::local_time<Micros> local;
     in >> date::parse("%Y-%m-%dT%H:%M:%S", local);
     if (in.fail() || in.peek() != std::char_traits<char>::eof()) refuse(text);
-    return DateTime{std::chrono::sys_time<Micros>{local.time_since_epoch()} - offset, isUtc};
+    const std::chrono::sys_time<Micros> time{local.time_since_epoch() - offset};
+    // An offset can carry the instant out of four-digit years, where the written form would no
+    // longer read back.
+    const date::year year = date::year_month_day(std::chrono::floor<date::days>(time)).year();
+    if (year < date::year{0} || year > date::year{9999}) refuse(text);
+    return DateTime{time, isUtc};
 }
 
 std::string DateTime::toIso8601() const {

@@ -6,6 +6,7 @@
 #include "kinlo_api/models/assessments/debug_text.h"
 #include "kinlo_api/models/assessments/hash_combine.h"
 #include "kinlo_api/models/assessments/object_fields.h"
+#include "kinlo_components/features/workout/domain/record_fields.h"
 
 namespace kinlo {
 
@@ -32,12 +33,12 @@ ExerciseData ExerciseData::fromJson(json::Element element) {
         .id = fields.intOr(0, 0),
         .name = fields.stringOr(1, ""),
         .isBilateral = fields.has(2) && json::requireBool(fields.require(2), kKeys[2]),
-        .tags = listOrEmpty(fields, 3, readText),
+        .tags = json::listOrEmpty(fields, 3, readText),
         .recommendedDuration = fields.intOr(4, 0),
         .exerciseVideoUrl = fields.stringOr(5, ""),
         .exerciseImageUrl = fields.stringOr(6, ""),
-        .exerciseEquipment = listOrEmpty(fields, 7, Equipment::fromJson),
-        .exerciseCues = listOrEmpty(fields, 8, workout::ExerciseCue::fromJson),
+        .exerciseEquipment = json::listOrEmpty(fields, 7, Equipment::fromJson),
+        .exerciseCues = json::listOrEmpty(fields, 8, workout::ExerciseCue::fromJson),
         .exerciseAudioCueUrl = fields.stringOr(9, ""),
         .exerciseAudioNameUrl = fields.stringOr(10, ""),
     };

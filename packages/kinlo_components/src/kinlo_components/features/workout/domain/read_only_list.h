@@ -6,13 +6,10 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "kinlo_api/models/assessments/debug_text.h"
 #include "kinlo_api/models/assessments/hash_combine.h"
-#include "kinlo_runtime/json/strict_json.h"
 
 namespace kinlo {
 
@@ -55,14 +52,6 @@ private:
 
     std::shared_ptr<const std::vector<T>> _items;
 };
-
-// The array member `index` of a record's fields decoded element by element; empty when absent.
-template <class Fields, class Decode>
-auto listOrEmpty(const Fields& fields, std::size_t index, Decode&& decode)
-    -> ReadOnlyList<std::decay_t<decltype(decode(std::declval<json::Element>()))>> {
-    if (!fields.has(index)) return {};
-    return fields.decodeArray(index, std::forward<Decode>(decode));
-}
 
 // A list of records as a JSON array of their objects.
 template <class T>

@@ -6,6 +6,7 @@
 #include "kinlo_api/models/assessments/debug_text.h"
 #include "kinlo_api/models/assessments/hash_combine.h"
 #include "kinlo_api/models/assessments/object_fields.h"
+#include "kinlo_components/features/workout/domain/record_fields.h"
 
 namespace kinlo {
 

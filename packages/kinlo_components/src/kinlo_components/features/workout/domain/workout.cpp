@@ -6,6 +6,7 @@
 #include "kinlo_api/models/assessments/debug_text.h"
 #include "kinlo_api/models/assessments/hash_combine.h"
 #include "kinlo_api/models/assessments/object_fields.h"
+#include "kinlo_components/features/workout/domain/record_fields.h"
 
 namespace kinlo {
 
@@ -18,7 +19,7 @@ Workout Workout::fromJson(json::Element element) {
     const json::ObjectFields fields(json::requireObject(element, ""), kKeys);
     return Workout{
         .id = fields.requireInt(0),
-        .workoutTemplateBody = WorkoutTemplateBody::fromJson(fields.require(1)),
+        .workoutTemplateBody = json::requireRecord(fields, 1, kKeys[1], WorkoutTemplateBody::fromJson),
         .partnerId = fields.requireInt(2),
         .createdAt = json::requireDateTime(fields.require(3), kKeys[3]),
         .updatedAt = json::requireDateTime(fields.require(4), kKeys[4]),

@@ -6,6 +6,7 @@
 #include "kinlo_api/models/assessments/debug_text.h"
 #include "kinlo_api/models/assessments/hash_combine.h"
 #include "kinlo_api/models/assessments/object_fields.h"
+#include "kinlo_components/features/workout/domain/record_fields.h"
 
 namespace kinlo {
 
@@ -17,7 +18,7 @@ constexpr std::array<std::string_view, 4> kKeys = {"exercises", "block_name", "n
 WorkoutBlock WorkoutBlock::fromJson(json::Element element) {
     const json::ObjectFields fields(json::requireObject(element, ""), kKeys);
     return WorkoutBlock{
-        .workoutExercises = listOrEmpty(fields, 0, WorkoutExercise::fromJson),
+        .workoutExercises = json::listOrEmpty(fields, 0, WorkoutExercise::fromJson),
         .blockName = fields.requireString(1),
         .numberOfRepetitions = fields.requireInt(2),
         .blockDescription = fields.stringOr(3, ""),

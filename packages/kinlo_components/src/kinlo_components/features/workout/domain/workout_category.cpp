@@ -6,6 +6,7 @@
 #include "kinlo_api/models/assessments/debug_text.h"
 #include "kinlo_api/models/assessments/hash_combine.h"
 #include "kinlo_api/models/assessments/object_fields.h"
+#include "kinlo_components/features/workout/domain/record_fields.h"
 
 namespace kinlo {
 
@@ -20,8 +21,8 @@ WorkoutCategory WorkoutCategory::fromJson(json::Element element) {
     const json::ObjectFields fields(json::requireObject(element, ""), kKeys);
     return WorkoutCategory{
         .name = fields.requireString(0),
-        .tags = listOrEmpty(fields, 1, readText),
-        .workoutTemplates = listOrEmpty(fields, 2, WorkoutTemplate::fromJson),
+        .tags = json::listOrEmpty(fields, 1, readText),
+        .workoutTemplates = json::listOrEmpty(fields, 2, WorkoutTemplate::fromJson),
     };
 }
 

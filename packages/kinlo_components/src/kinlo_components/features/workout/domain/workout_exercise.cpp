@@ -7,6 +7,7 @@
 #include "kinlo_api/models/assessments/hash_combine.h"
 #include "kinlo_api/models/assessments/object_fields.h"
 #include "kinlo_components/features/workout/domain/json_string_to_int.h"
+#include "kinlo_components/features/workout/domain/record_fields.h"
 
 namespace kinlo {
 
@@ -27,7 +28,7 @@ WorkoutExercise WorkoutExercise::fromJson(json::Element element) {
         .isTimed = fields.requireBool(5),
         .exerciseId = JsonStringToInt::fromJson(fields.require(6), kKeys[6]),
         .exerciseType = fields.requireString(7),
-        .exerciseData = ExerciseData::fromJson(fields.require(8)),
+        .exerciseData = json::requireRecord(fields, 8, kKeys[8], ExerciseData::fromJson),
         .blockName = fields.optionalString(9),
     };
 }

@@ -6,6 +6,7 @@
 #include "kinlo_api/models/assessments/debug_text.h"
 #include "kinlo_api/models/assessments/hash_combine.h"
 #include "kinlo_api/models/assessments/object_fields.h"
+#include "kinlo_components/features/workout/domain/record_fields.h"
 
 namespace kinlo {
 
@@ -31,8 +32,8 @@ WorkoutTemplate WorkoutTemplate::fromJson(json::Element element) {
         .modality = fields.requireString(4),
         .duration = fields.requireInt(5),
         .areaOfBody = fields.stringOr(6, ""),
-        .equipmentNeeded = listOrEmpty(fields, 7, readInt),
-        .tags = listOrEmpty(fields, 8, readText),
+        .equipmentNeeded = json::listOrEmpty(fields, 7, readInt),
+        .tags = json::listOrEmpty(fields, 8, readText),
         .description = fields.stringOr(9, ""),
     };
 }

@@ -6,6 +6,7 @@
 #include "kinlo_api/models/assessments/debug_text.h"
 #include "kinlo_api/models/assessments/hash_combine.h"
 #include "kinlo_api/models/assessments/object_fields.h"
+#include "kinlo_components/features/workout/domain/record_fields.h"
 
 namespace kinlo {
 
@@ -27,7 +28,7 @@ WorkoutTemplateBody WorkoutTemplateBody::fromJson(json::Element element) {
         .workoutModality = fields.requireString(3),
         .workoutDescription = fields.requireString(4),
         .workoutAreaOfBody = fields.requireString(5),
-        .requiredEquipmentLabels = listOrEmpty(fields, 6, readText),
+        .requiredEquipmentLabels = json::listOrEmpty(fields, 6, readText),
     };
 }
 

@@ -21,7 +21,8 @@ TEST(AudioSettingsRecord, CopiesWithChangesAndNamesItsFields) {
 
     std::unordered_set<std::size_t> hashes;
     for (int bits = 0; bits < 8; ++bits)
-        hashes.insert(std::hash<AudioSettings>{}(AudioSettings{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0}));
+        hashes.insert(
+            std::hash<AudioSettings>{}(AudioSettings{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0}));
     EXPECT_EQ(hashes.size(), 8u);
 }
 
@@ -38,7 +39,8 @@ TEST_P(AudioSettingsToggles, FlipOneFlagAndBackAgain) {
     Container container(scheduler);
     auto& controller = container.read(audioSettingsControllerProvider.notifier());
     int changes = 0;
-    Subscription watcher = container.listen(audioSettingsControllerProvider, [&](const AudioSettings&) { ++changes; });
+    Subscription watcher =
+        container.listen(audioSettingsControllerProvider, [&](const AudioSettings&) { ++changes; });
     GetParam().toggle(controller);
     EXPECT_EQ(controller.state(), GetParam().once);
     GetParam().toggle(controller);
@@ -52,12 +54,14 @@ TEST_P(AudioSettingsToggles, FlipOneFlagAndBackAgain) {
     EXPECT_EQ(container.read(audioSettingsControllerProvider), GetParam().once);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Operations, AudioSettingsToggles,
-    ::testing::Values(Toggle{"AudioName", [](auto& c) { c.setAudioName(); }, AudioSettings{false, true, true}},
-                      Toggle{"TimingCues", [](auto& c) { c.setTimingCues(); }, AudioSettings{true, false, true}},
-                      Toggle{"FormTips", [](auto& c) { c.setFormTips(); }, AudioSettings{true, true, false}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Operations, AudioSettingsToggles,
+                         ::testing::Values(Toggle{"AudioName", [](auto& c) { c.setAudioName(); },
+                                                  AudioSettings{false, true, true}},
+                                           Toggle{"TimingCues", [](auto& c) { c.setTimingCues(); },
+                                                  AudioSettings{true, false, true}},
+                                           Toggle{"FormTips", [](auto& c) { c.setFormTips(); },
+                                                  AudioSettings{true, true, false}}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kinlo
