@@ -109,6 +109,12 @@ std::string toCapitalized(std::string_view text) {
     return encodeUtf8(first.append(rest));
 }
 
+std::string toUpperCase(std::string_view text) {
+    icu::UnicodeString decoded = decodeUtf8(text);
+    decoded.toUpper(icu::Locale::getUS());
+    return encodeUtf8(decoded);
+}
+
 std::string toTitleCase(std::string_view text) {
     std::string result;
     result.reserve(text.size());

@@ -35,6 +35,8 @@ std::vector<std::string> controlledSplit(std::string_view text);
 // that is not UTF-8.
 std::string toCapitalized(std::string_view text);
 
+// The whole text in upper case (US English rules). Throws FormatError on text that is not UTF-8.
+std::string toUpperCase(std::string_view text);
 // Runs of spaces become one space and every space-separated word is capitalised.
 std::string toTitleCase(std::string_view text);
 

@@ -1,0 +1,116 @@
+#include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_run.h"
+
+#include <utility>
+
+#include "kinlo_components/common_widgets/cached_video_player/cached_file_provider.h"
+#include "kinlo_components/services/platform_services.h"
+
+namespace kinlo {
+
+WorkoutSessionRun::WorkoutSessionRun(Container& container, Hooks hooks)
+    : _container(container), _hooks(std::move(hooks)) {
+    _session = _container.listen(workoutSessionControllerProvider, [this](const WorkoutSessionState& s) { show(s); });
+    try {
+        const WorkoutSessionState first = _container.read(workoutSessionControllerProvider);
+        _controller = &_container.read(workoutSessionControllerProvider.notifier());
+        show(first);
+    } catch (const WorkoutSessionUnavailable&) {
+        _screen = Screen::noExercises;
+    }
+}
+
+WorkoutSessionRun::~WorkoutSessionRun() {
+    _session.reset();
+    _videoLookup.reset();
+    // Nothing is deferred any more: everything goes now.
+    _phase.reset();
+    _comingUp.reset();
+    _exercise.reset();
+    _complete.reset();
+}
+
+void WorkoutSessionRun::changed() {
+    if (_hooks.onChange) _hooks.onChange();
+}
+
+void WorkoutSessionRun::dropScreen() {
+    _videoLookup.reset();
+    struct Dropped {
+        std::unique_ptr<WorkoutPhaseScreen> phase;
+        std::unique_ptr<WorkoutComingUpScreen> comingUp;
+        std::unique_ptr<WorkoutExerciseScreen> exercise;
+        std::unique_ptr<WorkoutCompleteScreen> complete;
+    };
+    auto dropped = std::make_shared<Dropped>(
+        Dropped{std::move(_phase), std::move(_comingUp), std::move(_exercise), std::move(_complete)});
+    if (dropped->phase) dropped->phase->dispose();
+    if (dropped->comingUp) dropped->comingUp->dispose();
+    if (dropped->exercise) dropped->exercise->dispose();
+    if (dropped->complete) dropped->complete->dispose();
+    _container.scheduler().post([dropped] {});
+}
+
+void WorkoutSessionRun::show(const WorkoutSessionState& state) {
+    if (!_controller) _controller = &_container.read(workoutSessionControllerProvider.notifier());
+    dropScreen();
+    _state = state;
+    const PlatformServices services = _container.read(platformServicesProvider);
+    const WorkoutScreenMedia media{_container.scheduler(), services.audioPlayers, services.audioSession};
+    const auto onChange = [this] { changed(); };
+    state.when(
+        [&](const WorkoutSessionState::ShowPhase& s) {
+            _screen = Screen::phase;
+            _phase = std::make_unique<WorkoutPhaseScreen>(media, *_controller, s, _hooks.closeSession);
+            _phase->setOnChange(onChange);
+        },
+        [&](const WorkoutSessionState::ComingUp& s) {
+            _screen = Screen::comingUp;
+            _comingUp = std::make_unique<WorkoutComingUpScreen>(media, *_controller, s);
+            _comingUp->setOnChange(onChange);
+        },
+        [&](const WorkoutSessionState::ShowExercise& s) { showExercise(s); },
+        [&](const WorkoutSessionState::SessionComplete& s) {
+            _screen = Screen::complete;
+            _complete = std::make_unique<WorkoutCompleteScreen>(media, s, _hooks.closeSessionAndOverview);
+        });
+    changed();
+}
+
+void WorkoutSessionRun::showExercise(const WorkoutSessionState::ShowExercise& state) {
+    _screen = Screen::exerciseLoading;
+    const std::string url = state.workoutExercise.exerciseData.exerciseVideoUrl;
+    const auto take = [this, state](const AsyncValue<std::optional<CachedFile>>& lookup) {
+        if (_screen != Screen::exerciseLoading || lookup.isLoading()) return;
+        if (lookup.hasError()) {
+            _screen = Screen::exerciseError;
+            _videoLookup.reset();
+            changed();
+            return;
+        }
+        std::optional<std::string> path;
+        if (const auto& file = lookup.value()) path = file->path;
+        const PlatformServices services = _container.read(platformServicesProvider);
+        _screen = Screen::exercise;
+        _exercise = std::make_unique<WorkoutExerciseScreen>(
+            ExercisePlayerPlatform{_container.scheduler(), *services.videoControllers, *services.audioPlayers,
+                                   services.audioSession},
+            _container, *_controller, state, std::move(path), _hooks.showAudioSettings);
+        _exercise->player().addListener([this] { changed(); });
+        changed();
+    };
+    _videoLookup = _container.listen(cachedFileProvider(url), take);
+    take(_container.read(cachedFileProvider(url)));
+}
+
+void WorkoutSessionRun::applicationPaused() {
+    if (_phase) _phase->applicationPaused();
+    if (_complete) _complete->applicationPaused();
+    if (_exercise) _exercise->player().applicationPaused();
+}
+
+void WorkoutSessionRun::leave() {
+    dropScreen();
+    if (_hooks.closeSession) _hooks.closeSession();
+}
+
+}  // namespace kinlo

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_screens.h"
+#include "kinlo_runtime/state/container.h"
+
+namespace kinlo {
+
+// The session page's logic: it holds the session controller for as long as the page lives and
+// keeps one screen for the controller's current state, replacing it (and releasing its countdown,
+// sound and video) at every change. The exercise screen waits for the cached copy of its video first.
+class WorkoutSessionRun {
+public:
+    enum class Screen {
+        // The workout yields no move: the page shows that the session has no exercises.
+        noExercises,
+        phase,
+        comingUp,
+        // Waiting for the video's cached copy.
+        exerciseLoading,
+        // The cached-file lookup failed: the page shows the error screen.
+        exerciseError,
+        exercise,
+        complete,
+    };
+
+    struct Hooks {
+        // Closes the session page (back in phase 1, "Leave Anyway").
+        std::function<void()> closeSession;
+        // Closes the session page and the overview (the complete screen's close).
+        std::function<void()> closeSessionAndOverview;
+        // Opens the workout's audio settings dialog; done when it closes.
+        std::function<Task<void>()> showAudioSettings;
+        // After every change of the screen or of what it shows.
+        std::function<void()> onChange;
+    };
+
+    WorkoutSessionRun(Container& container, Hooks hooks);
+    WorkoutSessionRun(const WorkoutSessionRun&) = delete;
+    WorkoutSessionRun& operator=(const WorkoutSessionRun&) = delete;
+    ~WorkoutSessionRun();
+
+    Screen screen() const { return _screen; }
+    // The current screen's logic; null unless it is the one shown.
+    WorkoutPhaseScreen* phase() const { return _phase.get(); }
+    WorkoutComingUpScreen* comingUp() const { return _comingUp.get(); }
+    WorkoutExerciseScreen* exercise() const { return _exercise.get(); }
+    WorkoutCompleteScreen* complete() const { return _complete.get(); }
+    // The controller, while the session runs.
+    WorkoutSessionController* controller() const { return _controller; }
+    const std::optional<WorkoutSessionState>& state() const { return _state; }
+
+    // The host application was paused: the sound of the current screen stops.
+    void applicationPaused();
+    // "Leave Anyway" on the exercise screen's dialog.
+    void leave();
+
+private:
+    void show(const WorkoutSessionState& state);
+    void showExercise(const WorkoutSessionState::ShowExercise& state);
+    // Releases the current screen now and frees it in a later turn: it may be the caller.
+    void dropScreen();
+    void changed();
+
+    Container& _container;
+    Hooks _hooks;
+    Screen _screen = Screen::noExercises;
+    std::optional<WorkoutSessionState> _state;
+    WorkoutSessionController* _controller = nullptr;
+    Subscription _session;
+    Subscription _videoLookup;
+    std::unique_ptr<WorkoutPhaseScreen> _phase;
+    std::unique_ptr<WorkoutComingUpScreen> _comingUp;
+    std::unique_ptr<WorkoutExerciseScreen> _exercise;
+    std::unique_ptr<WorkoutCompleteScreen> _complete;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace kinlo
