@@ -191,6 +191,78 @@ TEST_F(E2eWalk, BackgroundAndBackOnAFastClock) {
     EXPECT_EQ(requestsOf(recordedRequests(), "/api/v1/movement_health/score"), 1) << transcript(run);
 }
 
+// Writes the demo configuration for the backend, with `extra` over it, as `file` in the test's folder.
+void writeConfiguration(const fs::path& file, const std::string& backend, const Json& extra) {
+    Json configuration = {{"apiKey", "demo-key"}, {"userId", "demo-user"}, {"apiBaseUrl", backend}};
+    for (const auto& [key, value] : extra.items()) configuration[key] = value;
+    std::ofstream(file) << configuration.dump();
+}
+
+// The paths of the GET requests to the exercises by id, in the order they were made.
+std::vector<std::string> exerciseRequests(const std::vector<Json>& requests) {
+    std::vector<std::string> paths;
+    for (const Json& request : requests) {
+        const std::string path = request.at("path");
+        if (path.starts_with("/api/v1/partner_exercises/")) paths.push_back(path);
+    }
+    return paths;
+}
+
+// The list to an exercise, its end to the preview and the next exercise in the same place on the
+// stack; the usage record still counts no viewed exercise (nothing increments it).
+TEST_F(E2eWalk, PrescriptionsListToTheNextExerciseThroughThePreview) {
+    const std::string backend = startBackend();
+    writeConfiguration(_dir / "prescriptions_start.json", backend, {{"startingPage", "prescriptions"}});
+    const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / "prescriptions.walk", backend);
+    expectLeftWithZeroUsage(run);
+    for (const char* shot : {"01-list.png", "02-playing.png", "03-preview.png", "04-next.png"})
+        EXPECT_TRUE(fs::exists(_dir / "screenshots" / shot)) << shot << transcript(run);
+    const std::vector<Json> requests = recordedRequests();
+    EXPECT_EQ(requestsOf(requests, "/api/v1/body_segments/body_segment_exercises"), 1) << transcript(run);
+    EXPECT_EQ(exerciseRequests(requests),
+              (std::vector<std::string>{"/api/v1/partner_exercises/208", "/api/v1/partner_exercises/207"}))
+        << transcript(run);
+    EXPECT_EQ(linesStartingWith(run.err, "kinlo-host: application state "),
+              (std::vector<std::string>{"inactive", "suspended", "active"}))
+        << transcript(run);
+}
+
+TEST_F(E2eWalk, AnExerciseWithoutAudioPlaysAndPauses) {
+    const std::string backend = startBackend();
+    writeConfiguration(_dir / "prescriptions_start.json", backend, {{"startingPage", "prescriptions"}});
+    const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / "prescription_without_audio.walk", backend);
+    expectLeftWithZeroUsage(run);
+    EXPECT_EQ(exerciseRequests(recordedRequests()), std::vector<std::string>{"/api/v1/partner_exercises/209"})
+        << transcript(run);
+}
+
+// Every step of the relief flow sends the node it leaves and every answer given so far, in order.
+TEST_F(E2eWalk, ReliefFlowSendsEveryAnswerSoFarAtEachStep) {
+    const std::string backend = startBackend();
+    writeConfiguration(_dir / "relief_start.json", backend, {{"startingPage", "relief"}, {"reliefId", 1}});
+    const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / "relief.walk", backend);
+    expectLeftWithZeroUsage(run);
+    EXPECT_TRUE(fs::exists(_dir / "screenshots" / "04-success.png")) << transcript(run);
+
+    std::vector<std::string> bodies;
+    for (const Json& request : recordedRequests()) {
+        if (request.at("path") != "/api/v1/relief/1/next_page") continue;
+        EXPECT_EQ(request.at("method"), "POST");
+        bodies.push_back(request.at("body").get<std::string>());
+    }
+    EXPECT_EQ(bodies, (std::vector<std::string>{
+                          R"({"current_node":0,"assessment_values":{}})",
+                          R"({"current_node":1,"assessment_values":{"107":"2"}})",
+                          R"({"current_node":3,"assessment_values":{"107":"2"}})",
+                          R"({"current_node":4,"assessment_values":{"107":"2","106":"3"}})",
+                          R"({"current_node":5,"assessment_values":{"107":"2","106":"3"}})",
+                          R"({"current_node":6,"assessment_values":{"107":"2","106":"3"}})",
+                      }))
+        << transcript(run);
+    // Answers in the flow are collected, never submitted.
+    EXPECT_EQ(requestsOf(recordedRequests(), "/api/v1/assessment_values"), 0) << transcript(run);
+}
+
 struct RefusedStart {
     std::string name;
     std::string script;

@@ -436,5 +436,56 @@ TEST_F(ScreenReaderWalk, DirectoryReadsTopToBottom) {
         << transcript(nodes);
 }
 
+bool doAction(AtspiAccessible* accessible, const std::string& name) {
+    Ref<AtspiAction> action(atspi_accessible_get_action_iface(accessible));
+    if (!action) return false;
+    const int count = atspi_action_get_n_actions(action.get(), nullptr);
+    for (int i = 0; i < count; ++i) {
+        if (takeString(atspi_action_get_action_name(action.get(), i, nullptr)) != name) continue;
+        GError* error = nullptr;
+        const bool done = atspi_action_do_action(action.get(), i, &error);
+        g_clear_error(&error);
+        return done;
+    }
+    return false;
+}
+
+// The exercise player's controls by their names; the remaining time is a node whose value a
+// reader asks for; going to the previous exercise is restart's second action.
+TEST_F(ScreenReaderWalk, ThePlayersControlsAndThePreviousExerciseAction) {
+    startHost(R"({"apiKey": "demo-key", "userId": "demo-user", "apiBaseUrl": ")" + _backendUrl +
+              R"(", "startingPage": "prescriptions"})");
+    ASSERT_NE(frame(), nullptr) << startFailure();
+    std::vector<Node> nodes = waitForShowing({"Neck Turns"}, ATSPI_ROLE_PUSH_BUTTON);
+    ASSERT_NE(showing(nodes, "Neck Turns"), nullptr) << transcript(nodes);
+    ASSERT_TRUE(press(showing(nodes, "Neck Turns")->accessible.get())) << transcript(nodes);
+
+    const std::vector<std::string> controls{"Back", "Audio settings", "Show instructions", "Restart", "Pause", "Next"};
+    nodes = waitForShowing(controls, ATSPI_ROLE_PUSH_BUTTON);
+    for (const std::string& name : controls) {
+        const Node* control = showing(nodes, name);
+        ASSERT_NE(control, nullptr) << name << transcript(nodes);
+        EXPECT_EQ(control->role, ATSPI_ROLE_PUSH_BUTTON) << describe(*control);
+    }
+    const auto timer = std::find_if(nodes.begin(), nodes.end(), [](const Node& node) {
+        return node.showing && node.name.starts_with("Time remaining 0:0");
+    });
+    ASSERT_NE(timer, nodes.end()) << transcript(nodes);
+    Ref<AtspiValue> value(atspi_accessible_get_value_iface(timer->accessible.get()));
+    ASSERT_TRUE(value) << "the remaining time has no value";
+    EXPECT_LE(atspi_value_get_current_value(value.get(), nullptr), 8);
+    const auto restartActions = actionNames(showing(nodes, "Restart")->accessible.get());
+    EXPECT_EQ(std::count(restartActions.begin(), restartActions.end(), "Press"), 1);
+    EXPECT_EQ(std::count(restartActions.begin(), restartActions.end(), "Previous exercise"), 1);
+
+    // Pause through the reader, then the exercise before this one (Side Plank) through restart.
+    ASSERT_TRUE(press(showing(nodes, "Pause")->accessible.get()));
+    nodes = waitForShowing({"Play"}, ATSPI_ROLE_PUSH_BUTTON, {"Pause"});
+    ASSERT_NE(showing(nodes, "Play"), nullptr) << transcript(nodes);
+    ASSERT_TRUE(doAction(showing(nodes, "Restart")->accessible.get(), "Previous exercise")) << transcript(nodes);
+    nodes = waitForShowing({"Side Plank", "Restart"}, {}, {"Neck Turns"});
+    ASSERT_NE(showing(nodes, "Side Plank"), nullptr) << transcript(nodes);
+}
+
 }  // namespace
 }  // namespace kinlo::e2e

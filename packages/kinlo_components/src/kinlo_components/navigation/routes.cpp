@@ -15,8 +15,10 @@ Route assessmentSeries(std::int64_t serieId) {
     return {"assessment-series", "AssessmentSeriesPage", {{"serieId", serieId}}};
 }
 Route prescriptions() { return {"prescriptions", "PrescriptionsPage", {}}; }
-Route prescription(std::int64_t prescribedExerciseId, std::int64_t index) {
-    return {"prescription", "PrescriptionPage", {{"prescribedExerciseId", prescribedExerciseId}, {"index", index}}};
+Route prescription(std::int64_t prescribedExerciseId, std::optional<std::int64_t> index) {
+    Route route{"prescription", "PrescriptionPage", {{"prescribedExerciseId", prescribedExerciseId}}};
+    if (index) route.arguments.emplace("index", *index);
+    return route;
 }
 Route relief(std::int64_t reliefId) { return {"relief", "ReliefPage", {{"reliefId", reliefId}}}; }
 Route reliefFlow(std::int64_t reliefId) { return {"relief-flow", "ReliefFlowPage", {{"reliefId", reliefId}}}; }
@@ -46,6 +48,15 @@ Route assessmentSeriesCompleteDialog(const assessments_repository::AssessmentInf
 Route assessmentInfoDialog(const Assessment& assessment) {
     return {"assessment-info", "AssessmenInfoDialog", {{"assessment", assessment}}, Route::Kind::sheet};
 }
+Route prescriptionPreviewDialog(const PrescribedExercise& prescribedExercise, std::int64_t index) {
+    return {"prescription-preview",
+            "PrescriptionPreviewDialog",
+            {{"prescribedExercise", prescribedExercise}, {"index", index}},
+            Route::Kind::dialog};
+}
+Route prescriptionAudioSettingsDialog() {
+    return {"prescription-audio-settings", "PrescriptionAudioSettingsDialog", {}, Route::Kind::dialog};
+}
 }  // namespace routes
 
 std::optional<Route> routeNamed(const std::string& name, RouteArguments arguments) {
@@ -55,7 +66,8 @@ std::optional<Route> routeNamed(const std::string& name, RouteArguments argument
         routes::prescription(0, 0), routes::relief(0),      routes::reliefFlow(0),    routes::sessionBuilder(),
         routes::sessionLoading(), routes::sessionDetails(), routes::sessionExercises(), routes::sessions(),
         routes::alertDialog({}), routes::assessmentCompleteDialog({}), routes::assessmentSeriesCompleteDialog({}),
-        routes::assessmentInfoDialog({}),
+        routes::assessmentInfoDialog({}), routes::prescriptionPreviewDialog({}, 0),
+        routes::prescriptionAudioSettingsDialog(),
     };
     for (const Route& route : table) {
         if (route.name != name) continue;

@@ -7,6 +7,7 @@
 
 #include "assessments_repository/models/assessment_info.h"
 #include "kinlo_api/models/assessments/assessment.h"
+#include "kinlo_api/models/prescriptions/prescribed_exercise.h"
 #include "kinlo_components/navigation/route_value.h"
 
 namespace kinlo {
@@ -51,7 +52,8 @@ Route assessments();
 Route assessment(std::int64_t assessmentId);
 Route assessmentSeries(std::int64_t serieId);
 Route prescriptions();
-Route prescription(std::int64_t prescribedExerciseId, std::int64_t index);
+// Without an index (the relief flow) the page has no neighbours in the list.
+Route prescription(std::int64_t prescribedExerciseId, std::optional<std::int64_t> index);
 Route relief(std::int64_t reliefId);
 Route reliefFlow(std::int64_t reliefId);
 Route sessionBuilder();
@@ -65,6 +67,10 @@ Route alertDialog(const AlertDialogContent& content);
 Route assessmentCompleteDialog(const Assessment& assessment);
 Route assessmentSeriesCompleteDialog(const assessments_repository::AssessmentInfo& series);
 Route assessmentInfoDialog(const Assessment& assessment);
+// The next prescription, shown full screen for a few seconds before it replaces the finished one.
+Route prescriptionPreviewDialog(const PrescribedExercise& prescribedExercise, std::int64_t index);
+// The prescription's audio settings; closes with true on confirm, false on its close button.
+Route prescriptionAudioSettingsDialog();
 }  // namespace routes
 
 // The route of that name in the table above, with `arguments`; nullopt for an unknown name.

@@ -6,6 +6,8 @@ Item {
     id: root
 
     property bool isPlaying: false
+    // Whether a double tap on restart (or a reader's "Previous exercise") goes to the exercise before.
+    property bool hasPrevious: true
     signal tapPrevious()
     signal doubleTapPrevious()
     signal tapPlay()
@@ -43,10 +45,13 @@ Item {
                 size: 48
                 padding: 12
                 hideShadow: Theme.hideDropShadow
-                handlesDoubleTap: true
-                label: "Previous"
+                handlesDoubleTap: root.hasPrevious
+                label: "Restart"
+                // A reader's double tap is its press, so the gesture has an action of its own.
+                secondAction: root.hasPrevious ? "Previous exercise" : ""
                 onTap: root.tapPrevious()
-                onDoubleTap: root.doubleTapPrevious()
+                onDoubleTap: if (root.hasPrevious) root.doubleTapPrevious()
+                onSecondActionTriggered: root.doubleTapPrevious()
             }
             RoundedButton {
                 objectName: "playButton"

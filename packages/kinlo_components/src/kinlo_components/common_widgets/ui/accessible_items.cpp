@@ -35,10 +35,33 @@ private:
     bool covered() const { return static_cast<const AccessibleLayer*>(object())->covered(); }
 };
 
-// A control's node: disabled while its item is.
+// A control's node: disabled while its item is, with its second action beside the press.
 class AccessibleControlNode : public QAccessibleQuickItem {
 public:
     explicit AccessibleControlNode(AccessibleControl* control) : QAccessibleQuickItem(control) {}
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleQuickItem::actionNames();
+        const QString second = control()->secondAction();
+        if (!second.isEmpty()) names.append(second);
+        return names;
+    }
+    void doAction(const QString& actionName) override {
+        const QString second = control()->secondAction();
+        if (!second.isEmpty() && actionName == second) {
+            if (item()->isEnabled()) emit control()->secondActionTriggered();
+            return;
+        }
+        QAccessibleQuickItem::doAction(actionName);
+    }
+    QString localizedActionName(const QString& actionName) const override {
+        if (actionName == control()->secondAction()) return actionName;
+        return QAccessibleQuickItem::localizedActionName(actionName);
+    }
+    QString localizedActionDescription(const QString& actionName) const override {
+        if (actionName == control()->secondAction()) return actionName;
+        return QAccessibleQuickItem::localizedActionDescription(actionName);
+    }
 
     QAccessible::State state() const override {
         QAccessible::State state = QAccessibleQuickItem::state();
@@ -48,6 +71,30 @@ public:
         }
         return state;
     }
+
+private:
+    AccessibleControl* control() const { return static_cast<AccessibleControl*>(object()); }
+};
+
+// A timer's node: a clock whose name and value are read live; no event goes out on its own.
+class AccessibleTimerNode : public QAccessibleQuickItem {
+public:
+    explicit AccessibleTimerNode(AccessibleTimer* timer) : QAccessibleQuickItem(timer) {}
+
+    QAccessible::Role role() const override { return QAccessible::Clock; }
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name || kind == QAccessible::Value) return timer()->text();
+        return QAccessibleQuickItem::text(kind);
+    }
+    QVariant currentValue() const override { return timer()->seconds(); }
+    QVariant minimumValue() const override { return 0; }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleQuickItem::interface_cast(type);
+    }
+
+private:
+    AccessibleTimer* timer() const { return static_cast<AccessibleTimer*>(object()); }
 };
 
 // Asked with each class name of an object, most derived first: ours come before Qt Quick's
@@ -59,6 +106,8 @@ QAccessibleInterface* itemsFactory(const QString& className, QObject* object) {
         return new AccessibleLayerNode(static_cast<AccessibleLayer*>(item));
     if (className == QLatin1String(AccessibleControl::staticMetaObject.className()))
         return new AccessibleControlNode(static_cast<AccessibleControl*>(item));
+    if (className == QLatin1String(AccessibleTimer::staticMetaObject.className()))
+        return new AccessibleTimerNode(static_cast<AccessibleTimer*>(item));
     return nullptr;
 }
 
@@ -70,6 +119,37 @@ void installFactory() {
 }  // namespace
 
 AccessibleControl::AccessibleControl(QQuickItem* parent) : QQuickItem(parent) { installFactory(); }
+
+void AccessibleControl::setSecondAction(const QString& name) {
+    if (name == _secondAction) return;
+    _secondAction = name;
+    emit secondActionChanged();
+}
+
+AccessibleTimer::AccessibleTimer(QQuickItem* parent) : QQuickItem(parent) {
+    installFactory();
+    QQuickItemPrivate::get(this)->setAccessible();
+}
+
+void AccessibleTimer::setText(const QString& text) {
+    if (text == _text) return;
+    _text = text;
+    emit textChanged();
+}
+
+void AccessibleTimer::setSeconds(int seconds) {
+    if (seconds == _seconds) return;
+    _seconds = seconds;
+    emit secondsChanged();
+}
+
+void AccessibleTimer::announce() {
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent named(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    QAccessibleValueChangeEvent valued(this, _seconds);
+    QAccessible::updateAccessibility(&valued);
+}
 
 AccessibleLayer::AccessibleLayer(QQuickItem* parent) : QQuickItem(parent) {
     installFactory();

@@ -3,17 +3,59 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QQuickItem>
+#include <QString>
 
 namespace kinlo {
 
 // The base of the module's pressable controls (KinloButton): a screen reader reads it as disabled
 // while it is disabled, which Qt 6.4's item node does not say by itself.
+// `secondAction`, when set, names one more action a reader offers beside the press (a gesture's
+// stand-in); doing it emits `secondActionTriggered`.
 class AccessibleControl : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
+    Q_PROPERTY(QString secondAction READ secondAction WRITE setSecondAction NOTIFY secondActionChanged)
 
 public:
     explicit AccessibleControl(QQuickItem* parent = nullptr);
+
+    QString secondAction() const { return _secondAction; }
+    void setSecondAction(const QString& name);
+
+signals:
+    void secondActionChanged();
+    void secondActionTriggered();
+
+private:
+    QString _secondAction;
+};
+
+// A countdown a reader can ask for at any moment (its name and value follow `text` and `seconds`)
+// but that speaks up only when told to (`announce`), not at every second.
+class AccessibleTimer : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    Q_PROPERTY(int seconds READ seconds WRITE setSeconds NOTIFY secondsChanged)
+
+public:
+    explicit AccessibleTimer(QQuickItem* parent = nullptr);
+
+    QString text() const { return _text; }
+    void setText(const QString& text);
+    int seconds() const { return _seconds; }
+    void setSeconds(int seconds);
+
+    // Tells a reader that the time changed, so that it reads it out.
+    Q_INVOKABLE void announce();
+
+signals:
+    void textChanged();
+    void secondsChanged();
+
+private:
+    QString _text;
+    int _seconds = 0;
 };
 
 // A layer of the window that a screen reader skips while `covered` is set: a page under an open

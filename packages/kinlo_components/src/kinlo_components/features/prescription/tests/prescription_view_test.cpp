@@ -1,0 +1,212 @@
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QUrl>
+
+#include "kinlo_components/features/prescription/tests/prescription_view_support.h"
+#include "kinlo_components/features/prescription/ui/prescription_page_models.h"
+
+Q_IMPORT_QML_PLUGIN(KinloPlugin)
+
+namespace kinlo::testing {
+namespace {
+
+// Two neck exercises and a shoulder one; the first is short so that its end comes quickly.
+Json neckList(std::int64_t firstSeconds = 6, Json firstFields = Json::object()) {
+    return Json::array({segment(1, "Neck", Json::array({prescribed(1, "Neck Turns", firstSeconds, "neck", firstFields),
+                                                        prescribed(2, "Chin Tucks", 20, "bridge")})),
+                        segment(2, "Shoulders", Json::array({prescribed(3, "Wall Angels", 40, "reach")}))});
+}
+
+class PrescriptionView : public PrescriptionScreens {
+protected:
+    // The list loaded below the page of `id` at `index`, as when a tile was tapped.
+    void openExercise(std::int64_t id, std::int64_t index, const Json& list = neckList()) {
+        serve(list);
+        _list = container().listen(prescriptionsProvider, [](const AsyncValue<Prescriptions>&) {}, true);
+        open(routes::prescriptions(), {routes::prescription(id, index)});
+        ASSERT_TRUE(waitShown("prescriptionContent", 8000ms));
+    }
+    PrescriptionContentModel* player() const {
+        QQuickItem* content = shown("prescriptionContent");
+        return content ? qvariant_cast<PrescriptionContentModel*>(content->property("model")) : nullptr;
+    }
+    bool waitPlaying() {
+        return ui().waitFor([&] { return player() && player()->isPlaying(); }, 8000ms);
+    }
+    QString timeShown() const {
+        QQuickItem* time = shown("prescriptionTime");
+        return time ? time->property("text").toString() : QString();
+    }
+    // The top route's argument `name` as an id.
+    std::int64_t topArgument(const std::string& name) {
+        const auto& arguments = _module.stack().top()->route.arguments;
+        const auto found = arguments.find(name);
+        return found == arguments.end() ? -1 : *found->second.get<std::int64_t>();
+    }
+    bool fetched(const std::string& url) const {
+        return std::find(_recording.fetches.begin(), _recording.fetches.end(), url) != _recording.fetches.end();
+    }
+
+    Subscription _list;
+};
+
+TEST_F(PrescriptionView, PlaysOnceTheVideoIsReadyAndPausesAndShowsTheCues) {
+    openExercise(1, 0);
+    EXPECT_EQ(ui().findByObjectName("prescriptionName")->property("text").toString(), "Neck Turns");
+    EXPECT_EQ(timeShown(), "0:06");
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_TRUE(ui().waitFor([&] { return timeShown() == "0:05"; }, 3000ms));
+    EXPECT_EQ(shown("prescriptionVideoError"), nullptr);
+    ASSERT_NE(control("Pause"), nullptr);
+    EXPECT_EQ(ui().findByObjectName("prescriptionVideoArea")->height(), 375);
+    shot("player-playing");
+
+    ASSERT_TRUE(tapControl("Pause"));
+    ASSERT_TRUE(ui().waitFor([&] { return control("Play") != nullptr; }));
+    const QString paused = timeShown();
+    ui().waitFor([] { return false; }, 1200ms);
+    EXPECT_EQ(timeShown(), paused);
+    shot("player-paused");
+
+    // The cue button swaps the time and the control bar for the cues, and runs the countdown alone.
+    ASSERT_TRUE(tapControl("Show instructions"));
+    ASSERT_TRUE(ui().waitFor([&] { return control("Show time") != nullptr; }));
+    EXPECT_TRUE(player()->showCues());
+    EXPECT_TRUE(player()->isPlaying());
+    ASSERT_TRUE(ui().waitFor([&] { return shown("prescriptionControls") == nullptr; }, 2000ms));
+    EXPECT_NE(ui().findByText("Keep your back straight"), nullptr);
+    EXPECT_NE(ui().findByText("Breathe out as you lift"), nullptr);
+    EXPECT_EQ(shown("prescriptionTime"), nullptr);
+    EXPECT_LE(ui().findByObjectName("prescriptionCues")->height(), 270);
+    shot("player-cues");
+    ASSERT_TRUE(tapControl("Show time"));
+    EXPECT_TRUE(ui().waitFor([&] { return shown("prescriptionControls") != nullptr && control("Show instructions"); }));
+}
+
+TEST_F(PrescriptionView, TheSoundButtonPausesForTheSettingsAndConfirmPlaysOn) {
+    openExercise(1, 0, neckList(30));
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(tapControl("Audio settings"));
+    ASSERT_TRUE(waitTop("prescription-audio-settings"));
+    EXPECT_FALSE(player()->isPlaying());
+    for (const char* text : {"Audio Settings", "Select the types of audio you'd like to hear during each exercise.",
+                             "Exercise Name", "Exercise name at beginning of set", "Timing Cues",
+                             "Countdowns and half-way notifications", "Form Tips",
+                             "Guidance on setting up each exercise ", "CONFIRM"})
+        EXPECT_TRUE(waitText(text, 2000ms)) << text;
+    ui().waitFor([] { return false; }, 300ms);
+    shot("player-settings");
+
+    ASSERT_TRUE(ui().tapText("Exercise Name"));
+    ASSERT_TRUE(ui().waitFor([&] { return !container().read(prescriptionAudioSettingsControllerProvider).audioName; }));
+    EXPECT_FALSE(ui().findByObjectName("audioNameRow")->property("value").toBool());
+    ASSERT_TRUE(ui().tapText("CONFIRM"));
+    ASSERT_TRUE(waitTop("prescription"));
+    EXPECT_TRUE(waitPlaying());
+}
+
+TEST_F(PrescriptionView, TheEndPreviewsTheNextWhichTakesThePlaceOfTheFinishedOne) {
+    openExercise(1, 0, neckList(2));
+    ASSERT_TRUE(waitTop("prescription-preview", 10000ms));
+    EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription", "prescription-preview"}));
+    for (const char* text : {"GET READY", "NEXT PRESCRIPTION", "Chin Tucks"}) EXPECT_TRUE(waitText(text)) << text;
+    QQuickItem* video = ui().findByObjectName("previewVideo");
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->width(), 300);
+    EXPECT_EQ(video->height(), 300);
+    ui().waitFor([] { return false; }, 600ms);
+    shot("preview");
+
+    // After its 5-second countdown: the next exercise replaces the finished one.
+    ASSERT_TRUE(ui().waitFor([&] { return _module.topRoute() == "prescription" && topArgument("prescribedExerciseId") == 2; },
+                             9000ms));
+    EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription"}));
+    EXPECT_EQ(topArgument("index"), 1);
+    EXPECT_TRUE(waitText("Chin Tucks"));
+}
+
+TEST_F(PrescriptionView, ThePreviewsBackArrowOnlyClosesIt) {
+    openExercise(1, 0, neckList(2));
+    ASSERT_TRUE(waitTop("prescription-preview", 10000ms));
+    ASSERT_TRUE(ui().waitFor([&] { return shown("previewBackButton") != nullptr; }));
+    ASSERT_TRUE(ui().tap(shown("previewBackButton")));
+    ASSERT_TRUE(waitTop("prescription"));
+    EXPECT_EQ(topArgument("prescribedExerciseId"), 1);
+    // The preview's countdown went with it: nothing replaces the page later.
+    ui().waitFor([] { return false; }, 6000ms);
+    EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription"}));
+    EXPECT_EQ(topArgument("prescribedExerciseId"), 1);
+    EXPECT_EQ(timeShown(), "0:00");
+}
+
+TEST_F(PrescriptionView, TheLastExercisePreviewsTheFirst) {
+    openExercise(3, 1, Json::array({segment(1, "Neck", Json::array({prescribed(1, "Neck Turns", 8, "neck")})),
+                                    segment(2, "Shoulders", Json::array({prescribed(3, "Wall Angels", 30, "reach")}))}));
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(tapControl("Next"));
+    ASSERT_TRUE(waitTop("prescription-preview"));
+    EXPECT_TRUE(waitText("Neck Turns"));
+    ASSERT_TRUE(ui().tap(shown("previewNextButton")));
+    ASSERT_TRUE(ui().waitFor([&] { return _module.topRoute() == "prescription" && topArgument("prescribedExerciseId") == 1; }));
+    EXPECT_EQ(topArgument("index"), 0);
+}
+
+// Restart reads "Restart"; the exercise before it is a second action, there only when there is one.
+TEST_F(PrescriptionView, GoingToThePreviousExerciseIsAReadersSecondActionOfRestart) {
+    openExercise(2, 1);
+    QQuickItem* restart = control("Restart");
+    ASSERT_NE(restart, nullptr);
+    EXPECT_EQ(restart->property("secondAction").toString(), "Previous exercise");
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(restart);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->actionInterface(), nullptr);
+    EXPECT_TRUE(node->actionInterface()->actionNames().contains("Previous exercise"));
+    node->actionInterface()->doAction("Previous exercise");
+    ASSERT_TRUE(ui().waitFor([&] { return topArgument("prescribedExerciseId") == 1; }));
+    EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription"}));
+    EXPECT_EQ(topArgument("index"), 0);
+
+    // The first exercise has none.
+    ASSERT_TRUE(waitShown("prescriptionContent", 8000ms));
+    ASSERT_TRUE(ui().waitFor([&] { return player() && player()->name() == "Neck Turns"; }));
+    restart = control("Restart");
+    ASSERT_NE(restart, nullptr);
+    EXPECT_EQ(restart->property("secondAction").toString(), "");
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(restart)->actionInterface()->actionNames().contains(
+        "Previous exercise"));
+}
+
+// While one exercise plays, the next one's video is fetched into the cache (the preview's, not the
+// one after), so the preview and the next page open the local copy.
+TEST_F(PrescriptionView, TheNextExercisesVideoIsFetchedAheadIntoTheCache) {
+    const std::string next = mediaUrl("bridge.mp4");
+    openExercise(1, 0, neckList(30));
+    EXPECT_EQ(player()->nextVideoUrl().toStdString(), next);
+    EXPECT_TRUE(ui().waitFor([&] { return fetched(next); }, 8000ms));
+    EXPECT_FALSE(fetched(mediaUrl("reach.mp4")));
+}
+
+TEST_F(PrescriptionView, AVideoThatCannotBeOpenedShowsItsErrorAndTheCountdownRunsOn) {
+    openExercise(1, 0, neckList(30, {{"exercise_video", mediaUrl("missing.mp4")}}));
+    ASSERT_TRUE(waitShown("prescriptionVideoError", 8000ms));
+    EXPECT_NE(ui().findByText("No video found for this exercise"), nullptr);
+    EXPECT_EQ(shown("prescriptionVideoProgress"), nullptr);
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_TRUE(ui().waitFor([&] { return timeShown() == "0:29"; }, 3000ms));
+    ASSERT_TRUE(tapControl("Pause"));
+    EXPECT_TRUE(ui().waitFor([&] { return control("Play") != nullptr; }));
+    shot("player-video-error");
+}
+
+TEST_F(PrescriptionView, AnUnreachableAudioUrlLeavesTheExerciseRunning) {
+    openExercise(1, 0, neckList(30, {{"exercise_audio_name", "http://127.0.0.1:9/name.mp3"},
+                                     {"exercise_audio_cue", ""}}));
+    ASSERT_TRUE(waitPlaying());
+    EXPECT_TRUE(ui().waitFor([&] { return timeShown() == "0:28"; }, 4000ms));
+    EXPECT_NE(shown("prescriptionContent"), nullptr);
+}
+
+}  // namespace
+}  // namespace kinlo::testing

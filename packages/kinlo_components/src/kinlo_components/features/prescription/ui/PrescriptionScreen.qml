@@ -1,0 +1,31 @@
+import QtQuick
+import Kinlo
+
+// Waits for the cache's answer about the exercise's video, then shows the player with the local
+// copy (or none).
+Item {
+    id: root
+
+    required property var prescribedExercise
+    property var index
+    // Runs at the end instead of the next prescription's preview (the relief flow).
+    property var customAction: null
+
+    PrescriptionScreenModel {
+        id: screenModel
+        prescribedExercise: root.prescribedExercise
+    }
+
+    AsyncPageView {
+        objectName: "prescriptionScreen"
+        anchors.fill: parent
+        model: screenModel
+        loading: PrescriptionLoading {}
+        content: PrescriptionContent {
+            prescribedExercise: root.prescribedExercise
+            cachedFile: screenModel.cachedFile
+            index: root.index
+            customAction: root.customAction
+        }
+    }
+}

@@ -1,0 +1,308 @@
+#include "kinlo_components/features/prescription/ui/prescription_page_models.h"
+
+#include <QGuiApplication>
+
+#include "kinlo_components/common_widgets/cached_video_player/cached_file_provider.h"
+#include "kinlo_components/features/prescription/presentation/prescription_audio_settings_controller.h"
+#include "kinlo_components/navigation/routes.h"
+#include "kinlo_components/services/platform_services.h"
+#include "kinlo_components/utils/extensions.h"
+#include "kinlo_qt/qt_video_player.h"
+
+namespace kinlo {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// The settings dialog as the player waits for it: done when it closes, whatever it closed with.
+Task<void> showAudioSettings(Navigator* navigator) {
+    auto shown = navigator->show(routes::prescriptionAudioSettingsDialog());
+    co_await std::move(shown);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> optionalIndex(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return std::nullopt;
+    bool ok = false;
+    const qint64 index = value.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return index;
+}
+
+void PrescriptionPageModel::start() {
+    follow<PrescribedExercise>(getPrescribedExerciseProvider(_prescribedExerciseId),
+                               [this](const PrescribedExercise& exercise) {
+                                   if (recordArgument<PrescribedExercise>(_exercise) == exercise) return;
+                                   _exercise = recordVariant(exercise);
+                                   emit contentChanged();
+                               });
+}
+
+void PrescriptionScreenModel::start() {
+    const auto exercise = recordArgument<PrescribedExercise>(_exercise);
+    if (!exercise) return setState(State::Error);
+    follow<std::optional<CachedFile>>(cachedFileProvider(exercise->exerciseVideo),
+                                      [this](const std::optional<CachedFile>& file) {
+                                          _cachedFile = file ? qs(file->path) : QString();
+                                          emit contentChanged();
+                                      });
+}
+
+PrescriptionContentModel::PrescriptionContentModel(QObject* parent) : PageModel(parent) {
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &PrescriptionContentModel::onApplicationState);
+}
+
+PrescriptionContentModel::~PrescriptionContentModel() {
+    *_alive = false;
+    _nextUnit = {};
+    if (_player) {
+        if (auto* qt = dynamic_cast<QtVideoController*>(_player->videoController().get()); qt && _sink)
+            qt->detachSink(_sink);
+        _player->dispose();
+    }
+}
+
+QString PrescriptionContentModel::name() const { return _record ? qs(_record->name) : QString(); }
+
+QStringList PrescriptionContentModel::cues() const {
+    QStringList cues;
+    if (_record)
+        for (const auto& cue : _record->exerciseCues) cues.push_back(qs(cue.label));
+    return cues;
+}
+
+int PrescriptionContentModel::durationSeconds() const {
+    return _record ? static_cast<int>(_record->recommendedDuration) : 0;
+}
+
+QString PrescriptionContentModel::timeText() const { return qs(toMinutesFormat(seconds())); }
+
+PrescriptionContentModel::VideoState PrescriptionContentModel::videoState() const {
+    if (!_player) return VideoState::Initializing;
+    switch (_player->videoPhase()) {
+        case ExercisePlayerController::VideoPhase::ready:
+            return VideoState::Ready;
+        case ExercisePlayerController::VideoPhase::failed:
+            return VideoState::Failed;
+        case ExercisePlayerController::VideoPhase::initializing:
+            break;
+    }
+    return VideoState::Initializing;
+}
+
+qreal PrescriptionContentModel::aspectRatio() const {
+    if (!_player || !_player->videoController()) return 1.0;
+    const double ratio = _player->videoController()->state().aspectRatio;
+    return ratio > 0 ? ratio : 1.0;
+}
+
+void PrescriptionContentModel::setVideoSink(QVideoSink* sink) {
+    if (sink == _sink) return;
+    if (_player) {
+        if (auto* qt = dynamic_cast<QtVideoController*>(_player->videoController().get()); qt && _sink)
+            qt->detachSink(_sink);
+    }
+    _sink = sink;
+    attachSink();
+    emit videoSinkChanged();
+}
+
+void PrescriptionContentModel::attachSink() {
+    if (!_player || !_sink) return;
+    if (auto* qt = dynamic_cast<QtVideoController*>(_player->videoController().get())) qt->attachSink(_sink);
+}
+
+void PrescriptionContentModel::start() {
+    _record = recordArgument<PrescribedExercise>(_exercise);
+    if (!_record) return;
+    const PlatformServices services = container().read(platformServicesProvider);
+    if (services.videoControllers == nullptr || services.audioPlayers == nullptr) return;
+
+    const PrescriptionPosition position{_record->id, optionalIndex(_index)};
+    const bool custom = _customAction.isCallable();
+
+    PlayerExercise exercise{.durationSeconds = static_cast<int>(_record->recommendedDuration),
+                            .videoUrl = _record->exerciseVideo,
+                            .cachedVideoPath = _cachedFile.isEmpty() ? std::nullopt
+                                                                     : std::optional(_cachedFile.toStdString()),
+                            .nameAudioUrl = _record->exerciseAudioName,
+                            .tipAudioUrl = _record->exerciseAudioCue,
+                            .cues = {}};
+    for (const auto& cue : _record->exerciseCues) exercise.cues.push_back(cue.label);
+
+    Container* box = &container();
+    Navigator* nav = navigator();
+    ExercisePlayerActions actions;
+    actions.soundSettings = [box] {
+        const AudioSettings now = box->read(prescriptionAudioSettingsControllerProvider);
+        return ExerciseSoundSettings{now.audioName, now.timingCues, now.formTips};
+    };
+    const std::weak_ptr<bool> alive = _alive;
+    actions.end = [this, alive] {
+        if (!alive.expired()) endAction();
+    };
+    // Read once: the gesture is there only when the list has an exercise before this one.
+    if (!custom) {
+        const PreviousPrescription previous = container().read(previousPrescriptionProvider(position));
+        if (previous.previousIndex && previous.previousPrescribedExercise) {
+            const Route route = routes::prescription(previous.previousPrescribedExercise->id, *previous.previousIndex);
+            actions.previousExercise = [nav, route] { nav->replace(route); };
+        }
+    }
+    actions.showAudioSettings = [nav] { return showAudioSettings(nav); };
+
+    if (!custom && position.index) {
+        _nextUnit = container().listen(
+            nextPrescriptionProvider(position),
+            [this, services](const NextPrescription& next) {
+                _next = next;
+                const QString url = next.nextPrescribedExercise ? qs(next.nextPrescribedExercise->exerciseVideo) : QString();
+                // Ahead of the preview: its video (and the next page's) then opens from the local file.
+                if (!url.isEmpty() && services.fileCache != nullptr) startFetch(*services.fileCache, url.toStdString());
+                if (url != _nextVideoUrl) {
+                    _nextVideoUrl = url;
+                    emit nextChanged();
+                }
+            },
+            true);
+    }
+
+    _player = std::make_unique<ExercisePlayerController>(
+        ExercisePlayerPlatform{container().scheduler(), *services.videoControllers, *services.audioPlayers,
+                               services.audioSession},
+        std::move(exercise), ExercisePlayerVariant::prescription(), std::move(actions));
+    _player->addListener([this, alive] {
+        if (!alive.expired()) emit playerChanged();
+    });
+    _player->videoController()->addListener([this, alive] {
+        if (!alive.expired()) emit playerChanged();
+    });
+    attachSink();
+    emit playerChanged();
+}
+
+void PrescriptionContentModel::endAction() {
+    if (_customAction.isCallable()) {
+        QJSValue action = _customAction;
+        action.call();
+        return;
+    }
+    if (!_next.nextIndex || !_next.nextPrescribedExercise || navigator() == nullptr) return;
+    navigator()->push(routes::prescriptionPreviewDialog(*_next.nextPrescribedExercise, *_next.nextIndex));
+}
+
+void PrescriptionContentModel::onApplicationState(Qt::ApplicationState state) {
+    if (!_player) return;
+    if (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) _player->applicationPaused();
+}
+
+void PrescriptionContentModel::tapPrevious() {
+    if (_player) _player->tapPrevious();
+}
+void PrescriptionContentModel::doubleTapPrevious() {
+    if (_player) _player->doubleTapPrevious();
+}
+void PrescriptionContentModel::tapPlayPause() {
+    if (_player) _player->tapPlayPause();
+}
+void PrescriptionContentModel::tapNext() {
+    if (_player) _player->tapNext();
+}
+void PrescriptionContentModel::tapCues() {
+    if (_player) _player->tapCues();
+}
+void PrescriptionContentModel::tapSound() {
+    if (_player) _player->tapSound();
+}
+
+PrescriptionPreviewModel::~PrescriptionPreviewModel() { _countdown.reset(); }
+
+std::optional<PrescribedExercise> PrescriptionPreviewModel::record() const {
+    return recordArgument<PrescribedExercise>(_exercise);
+}
+
+QString PrescriptionPreviewModel::name() const {
+    const auto exercise = record();
+    return exercise ? qs(exercise->name) : QString();
+}
+
+QString PrescriptionPreviewModel::videoUrl() const {
+    const auto exercise = record();
+    return exercise ? qs(exercise->exerciseVideo) : QString();
+}
+
+QString PrescriptionPreviewModel::timeText() const {
+    return qs(toMinutesFormat(_countdown ? _countdown->remainingSeconds() : kCountdownSeconds));
+}
+
+void PrescriptionPreviewModel::start() {
+    _countdown = std::make_unique<CountdownTimer>(
+        container().scheduler(), kCountdownSeconds, [this](int) { emit secondsChanged(); },
+        [this] { goToNextPrescription(); });
+    _countdown->start();
+}
+
+void PrescriptionPreviewModel::goToNextPrescription() {
+    const auto exercise = record();
+    if (_left || navigator() == nullptr || !exercise) return;
+    _left = true;
+    if (_countdown) _countdown->stop();
+    Navigator* nav = navigator();
+    nav->stack().pop();
+    nav->replace(routes::prescription(exercise->id, _index));
+}
+
+void PrescriptionPreviewModel::back() {
+    if (_left || navigator() == nullptr) return;
+    _left = true;
+    if (_countdown) _countdown->stop();
+    navigator()->stack().pop();
+}
+
+QString PrescriptionAudioSettingsModel::title() const { return qs(prescriptionAudioSettingsTexts().title); }
+QString PrescriptionAudioSettingsModel::description() const {
+    return qs(prescriptionAudioSettingsTexts().description);
+}
+QString PrescriptionAudioSettingsModel::audioNameTitle() const {
+    return qs(prescriptionAudioSettingsTexts().audioName.title);
+}
+QString PrescriptionAudioSettingsModel::audioNameSubtitle() const {
+    return qs(prescriptionAudioSettingsTexts().audioName.subtitle);
+}
+QString PrescriptionAudioSettingsModel::timingCuesTitle() const {
+    return qs(prescriptionAudioSettingsTexts().timingCues.title);
+}
+QString PrescriptionAudioSettingsModel::timingCuesSubtitle() const {
+    return qs(prescriptionAudioSettingsTexts().timingCues.subtitle);
+}
+QString PrescriptionAudioSettingsModel::formTipsTitle() const {
+    return qs(prescriptionAudioSettingsTexts().formTips.title);
+}
+QString PrescriptionAudioSettingsModel::formTipsSubtitle() const {
+    return qs(prescriptionAudioSettingsTexts().formTips.subtitle);
+}
+QString PrescriptionAudioSettingsModel::confirmText() const { return qs(prescriptionAudioSettingsTexts().confirm); }
+
+void PrescriptionAudioSettingsModel::start() {
+    _unit = container().listen(
+        prescriptionAudioSettingsControllerProvider,
+        [this](const AudioSettings& settings) {
+            _settings = settings;
+            emit settingsChanged();
+        },
+        true);
+}
+
+void PrescriptionAudioSettingsModel::setAudioName() {
+    if (navigator() != nullptr) container().read(prescriptionAudioSettingsControllerProvider.notifier()).setAudioName();
+}
+void PrescriptionAudioSettingsModel::setTimingCues() {
+    if (navigator() != nullptr) container().read(prescriptionAudioSettingsControllerProvider.notifier()).setTimingCues();
+}
+void PrescriptionAudioSettingsModel::setFormTips() {
+    if (navigator() != nullptr) container().read(prescriptionAudioSettingsControllerProvider.notifier()).setFormTips();
+}
+
+}  // namespace kinlo
