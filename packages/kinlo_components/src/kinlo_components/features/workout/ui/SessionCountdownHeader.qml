@@ -41,7 +41,7 @@ Item {
 
         KinloText {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: root.label.toUpperCase()
+            text: root.label
             textRole: Theme.titleLarge
             color: Theme.kinloNavy
             wrapMode: Text.NoWrap
@@ -56,13 +56,12 @@ Item {
             wrapMode: Text.NoWrap
             Accessible.ignored: true
 
-            Item {
+            AccessibleTimer {
                 id: clock
                 objectName: "sessionCountdownNode"
                 anchors.fill: parent
-                function announce() {}
-                Accessible.role: Accessible.Clock
-                Accessible.name: "Time remaining " + root.timeText
+                text: "Time remaining " + root.timeText
+                seconds: root.remaining
             }
         }
     }

@@ -1,8 +1,8 @@
 import QtQuick
 import Kinlo
 
-// The session page: one screen per state of the session, each made anew when the state changes,
-// so its countdown, sound and video start with it and go with it.
+// The session page: one screen per state of the session, each made anew when the state changes
+// (its countdown, sound and video live in the session's run and go with it).
 Item {
     id: root
 
@@ -22,10 +22,11 @@ Item {
             switch (session.screen) {
             case SessionExercisesPageModel.Phase: sourceComponent = phase; break
             case SessionExercisesPageModel.ComingUp: sourceComponent = comingUp; break
+            case SessionExercisesPageModel.ExerciseLoading:
+            case SessionExercisesPageModel.ExerciseError:
             case SessionExercisesPageModel.Exercise: sourceComponent = exercise; break
             case SessionExercisesPageModel.Complete: sourceComponent = complete; break
-            case SessionExercisesPageModel.NoExercises: sourceComponent = noExercises; break
-            case SessionExercisesPageModel.Failed: sourceComponent = failed; break
+            default: sourceComponent = noExercises
             }
         }
         Component.onCompleted: reload()
@@ -34,11 +35,11 @@ Item {
     Component {
         id: phase
         WorkoutSessionShowPhaseScreen {
-            seconds: session.seconds
-            currentNumberBlock: session.currentNumberBlock
-            totalBlocks: session.totalBlocks
-            blockName: session.blockName
-            nextVideoUrl: session.videoUrl
+            label: session.countdownLabel
+            timeText: session.timeText
+            remaining: session.remaining
+            phaseLabel: session.phaseLabel
+            blockName: session.blockTitle
             onBack: session.back()
             onForward: session.forward()
         }
@@ -46,8 +47,9 @@ Item {
     Component {
         id: comingUp
         WorkoutSessionComingUpScreen {
-            seconds: session.seconds
-            currentNumberExercise: session.currentNumberExercise
+            label: session.countdownLabel
+            timeText: session.timeText
+            remaining: session.remaining
             exerciseName: session.exerciseName
             videoUrl: session.videoUrl
             onBack: session.back()
@@ -56,32 +58,18 @@ Item {
     }
     Component {
         id: exercise
-        WorkoutSessionShowExerciseScreen {
-            workoutExercise: session.workoutExercise
-            movesToGo: session.movesToGo
-            currentNumberExercise: session.currentNumberExercise
-            totalNumberExercises: session.totalExercises
-            currentBlocName: session.currentBlocName
-            workoutModality: session.workoutModality
-        }
+        WorkoutSessionShowExerciseScreen { model: session }
     }
     Component {
         id: complete
         WorkoutSessionCompleteScreen {
-            workoutName: session.workoutName
-            workoutDuration: session.workoutDuration
-            totalExercises: session.totalExercises
-            workoutAreaOfBody: session.workoutAreaOfBody
-            workoutModality: session.workoutModality
+            title: session.completeTitle
+            cards: session.cards
             onClose: session.close()
         }
     }
     Component {
         id: noExercises
         SessionNoExercisesScreen {}
-    }
-    Component {
-        id: failed
-        ErrorScreen {}
     }
 }

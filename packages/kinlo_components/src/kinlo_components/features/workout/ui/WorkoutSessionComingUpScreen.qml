@@ -2,12 +2,13 @@ import QtQuick
 import Kinlo
 
 // The wait before a move: "get ready" before the first, "take a rest" before the others, the time
-// left, and the move's name and video. At the end of the countdown or on the forward arrow, `forward`.
+// left, and the move's name and video.
 Rectangle {
     id: root
 
-    property int seconds: 5
-    property int currentNumberExercise: 1
+    property string label
+    property string timeText
+    property int remaining: 0
     property string exerciseName
     property string videoUrl
     signal back()
@@ -15,14 +16,6 @@ Rectangle {
 
     objectName: "workoutComingUpScreen"
     color: Theme.kinloBeige
-
-    WorkoutCountdownModel {
-        id: countdown
-        seconds: root.seconds
-        // The exercise screen then opens from the local copy.
-        prefetchUrl: root.videoUrl
-        onEnded: root.forward()
-    }
 
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -33,9 +26,9 @@ Rectangle {
 
         SessionCountdownHeader {
             width: parent.width
-            label: root.currentNumberExercise === 1 ? "get ready" : "take a rest"
-            timeText: countdown.timeText
-            remaining: countdown.remaining
+            label: root.label
+            timeText: root.timeText
+            remaining: root.remaining
             onBack: root.back()
             onForward: root.forward()
         }

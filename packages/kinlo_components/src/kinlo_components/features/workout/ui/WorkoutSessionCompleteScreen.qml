@@ -1,26 +1,17 @@
 import QtQuick
 import Kinlo
 
-// The end of a session: the complete sound once, the workout's name and "Complete", and the four
-// cards of what was done. Close goes back to the screen the session was loaded from.
+// The end of a session: the workout's name and "Complete", and the four cards of what was done.
 Rectangle {
     id: root
 
-    property string workoutName
-    property int workoutDuration: 0
-    property int totalExercises: 0
-    property string workoutAreaOfBody
-    property string workoutModality
+    property string title
+    // {iconPath, title, subtitle} per card.
+    property var cards: []
     signal close()
 
     objectName: "workoutCompleteScreen"
     color: Theme.kinloBeige
-
-    WorkoutCountdownModel {
-        // No countdown: only the sound, released with the screen.
-        seconds: 0
-        sound: "assets/audio/audio-complete.mp3"
-    }
 
     KinloButton {
         objectName: "completeCloseButton"
@@ -67,7 +58,7 @@ Rectangle {
                     KinloText {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: root.workoutName.toUpperCase()
+                        text: root.title
                         textRole: Theme.titleMedium
                         color: Theme.kinloNavy
                     }
@@ -84,30 +75,15 @@ Rectangle {
             Column {
                 width: parent.width
 
-                CardListTile {
-                    width: parent.width
-                    iconPath: "assets/clock_icon.svg"
-                    title: "Time"
-                    subtitle: root.workoutDuration + " min"
-                }
-                CardListTile {
-                    objectName: "completeExercisesCard"
-                    width: parent.width
-                    iconPath: "assets/stat_icon.svg"
-                    title: "Exercises"
-                    subtitle: String(root.totalExercises)
-                }
-                CardListTile {
-                    width: parent.width
-                    iconPath: "assets/icon_body.svg"
-                    title: "Body Area"
-                    subtitle: root.workoutAreaOfBody
-                }
-                CardListTile {
-                    width: parent.width
-                    iconPath: "assets/type_icon.svg"
-                    title: "Focus"
-                    subtitle: root.workoutModality
+                Repeater {
+                    model: root.cards
+                    CardListTile {
+                        required property var modelData
+                        width: parent.width
+                        iconPath: modelData.iconPath
+                        title: modelData.title
+                        subtitle: modelData.subtitle
+                    }
                 }
             }
         }

@@ -1,37 +1,30 @@
 import QtQuick
 import Kinlo
 
-// The exercise screen of a session: waits for the cache's answer about the move's video, then
-// plays the move.
+// The exercise screen of a session: blank blocks while the cache answers about the move's video,
+// the error screen when it cannot, then the move itself.
 Item {
     id: root
 
-    required property var workoutExercise
-    property int movesToGo: 0
-    property int currentNumberExercise: 1
-    property int totalNumberExercises: 1
-    property string currentBlocName
-    property string workoutModality
+    required property SessionExercisesPageModel model
 
     objectName: "workoutExerciseScreen"
 
-    WorkoutExerciseScreenModel {
-        id: screen
-        workoutExercise: root.workoutExercise
-    }
-
-    AsyncPageView {
+    Loader {
         anchors.fill: parent
-        model: screen
-        loading: WorkoutSessionShowExerciseScreenLoading {}
-        content: WorkoutSessionShowExerciseScreenContent {
-            workoutExercise: root.workoutExercise
-            cachedFile: screen.cachedFile
-            movesToGo: root.movesToGo
-            currentNumberExercise: root.currentNumberExercise
-            totalNumberExercises: root.totalNumberExercises
-            currentBlocName: root.currentBlocName
-            workoutModality: root.workoutModality
-        }
+        sourceComponent: root.model.screen === SessionExercisesPageModel.Exercise ? content
+                       : root.model.screen === SessionExercisesPageModel.ExerciseError ? failed : loading
+    }
+    Component {
+        id: loading
+        WorkoutSessionShowExerciseScreenLoading {}
+    }
+    Component {
+        id: failed
+        ErrorScreen {}
+    }
+    Component {
+        id: content
+        WorkoutSessionShowExerciseScreenContent { model: root.model }
     }
 }

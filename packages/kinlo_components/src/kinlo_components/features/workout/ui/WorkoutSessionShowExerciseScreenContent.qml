@@ -8,14 +8,8 @@ import Kinlo
 Rectangle {
     id: root
 
-    required property var workoutExercise
-    property string cachedFile
-    property int movesToGo: 0
-    property int currentNumberExercise: 1
-    property int totalNumberExercises: 1
-    property string currentBlocName
-    property string workoutModality
-    readonly property WorkoutExerciseContentModel model: player
+    required property SessionExercisesPageModel model
+    readonly property SessionExercisesPageModel player: model
     readonly property int animationDuration: 500
     // A short screen gets the smaller video.
     readonly property real videoSize: height >= 670 ? 300 : 200
@@ -23,14 +17,7 @@ Rectangle {
     objectName: "workoutExerciseContent"
     color: "white"
 
-    WorkoutExerciseContentModel {
-        id: player
-        workoutExercise: root.workoutExercise
-        cachedFile: root.cachedFile
-        movesToGo: root.movesToGo
-        currentNumberExercise: root.currentNumberExercise
-        videoSink: output.videoSink
-    }
+    Component.onCompleted: model.videoSink = output.videoSink
 
     Item {
         id: header
@@ -44,7 +31,7 @@ Rectangle {
             width: 35
             height: 35
             label: "Back"
-            onTap: player.tapBack()
+            onTap: root.player.tapBack()
             TintedIcon {
                 anchors.centerIn: parent
                 width: 28
@@ -59,7 +46,7 @@ Rectangle {
             y: 6
             width: parent.width - 2 * (35 + 12)
             horizontalAlignment: Text.AlignHCenter
-            text: root.currentBlocName
+            text: root.player.headerTitle
             textRole: Theme.titleMedium
             color: Theme.session
         }
@@ -72,14 +59,14 @@ Rectangle {
                 svg: "assets/icon_sound.svg"
                 hideShadow: Theme.hideDropShadow
                 label: "Audio settings"
-                onTap: player.tapSound()
+                onTap: root.player.tapSound()
             }
             RoundedButton {
                 objectName: "cuesButton"
-                svg: player.showCues ? "assets/clock_icon.svg" : "assets/icon_info.svg"
+                svg: root.player.showCues ? "assets/clock_icon.svg" : "assets/icon_info.svg"
                 hideShadow: Theme.hideDropShadow
-                label: player.showCues ? "Show time" : "Show instructions"
-                onTap: player.tapCues()
+                label: root.player.showCues ? "Show time" : "Show instructions"
+                onTap: root.player.tapCues()
             }
         }
     }
@@ -102,7 +89,7 @@ Rectangle {
                 x: 24
                 width: parent.width - 48
                 horizontalAlignment: Text.AlignHCenter
-                text: player.name
+                text: root.player.exerciseName
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 textRole: Theme.headlineSmall
@@ -111,35 +98,21 @@ Rectangle {
             }
             Item {
                 width: parent.width
-                height: player.showCues ? 0 : timeText.implicitHeight
+                height: root.player.showCues ? 0 : timeText.implicitHeight
                 clip: true
                 Behavior on height { NumberAnimation { duration: root.animationDuration } }
 
-                KinloText {
+                RemainingTime {
                     id: timeText
                     objectName: "exerciseTime"
                     anchors.horizontalCenter: parent.horizontalCenter
-                    visible: !player.showCues
-                    text: player.timeText
+                    visible: !root.player.showCues
+                    seconds: root.player.seconds
+                    durationSeconds: root.player.durationSeconds
+                    text: root.player.timeText
                     textRole: Theme.displayLarge
                     color: "#00CCB8"
                     wrapMode: Text.NoWrap
-                    Accessible.ignored: true
-
-                    onTextChanged: {
-                        if (player.seconds === Math.floor(player.durationSeconds / 2) || player.seconds === 0)
-                            clock.announce()
-                    }
-                    Component.onCompleted: clock.announce()
-
-                    Item {
-                        id: clock
-                        objectName: "exerciseTimeNode"
-                        anchors.fill: parent
-                        function announce() {}
-                        Accessible.role: Accessible.Clock
-                        Accessible.name: "Time remaining " + timeText.text
-                    }
                 }
             }
             Item {
@@ -153,33 +126,33 @@ Rectangle {
                     id: output
                     objectName: "videoOutput"
                     anchors.centerIn: parent
-                    width: Math.min(parent.width, parent.height * player.aspectRatio)
-                    height: width / player.aspectRatio
-                    visible: player.videoState === WorkoutExerciseContentModel.Ready
+                    width: Math.min(parent.width, parent.height * root.player.aspectRatio)
+                    height: width / root.player.aspectRatio
+                    visible: root.player.videoState === SessionExercisesPageModel.Ready
                     fillMode: VideoOutput.PreserveAspectFit
                 }
                 BusyIndicator {
                     anchors.centerIn: parent
-                    running: player.videoState === WorkoutExerciseContentModel.Initializing
+                    running: root.player.videoState === SessionExercisesPageModel.Initializing
                     visible: running
                     Accessible.name: "Loading"
                 }
                 EmptyVideo {
                     objectName: "exerciseVideoError"
                     anchors.fill: parent
-                    visible: player.videoState === WorkoutExerciseContentModel.Failed
+                    visible: root.player.videoState === SessionExercisesPageModel.Failed
                 }
             }
             Item {
                 x: 24
                 width: parent.width - 48
-                height: player.showCues ? Math.min(cues.implicitHeight, 270) + 32 : bottomColumn.implicitHeight
+                height: root.player.showCues ? Math.min(cues.implicitHeight, 270) + 32 : bottomColumn.implicitHeight
 
                 Column {
                     id: bottomColumn
                     width: parent.width
                     spacing: 16
-                    opacity: player.showCues ? 0 : 1
+                    opacity: root.player.showCues ? 0 : 1
                     visible: opacity > 0
                     Behavior on opacity { NumberAnimation { duration: root.animationDuration } }
 
@@ -190,25 +163,25 @@ Rectangle {
 
                         IconLabel {
                             asset: "assets/type_icon.svg"
-                            label: root.workoutModality
+                            label: root.player.modality
                             iconSize: 20
                         }
                         IconLabel {
                             objectName: "moveCounter"
                             asset: "assets/stat_icon.svg"
-                            label: root.movesToGo === 0 ? "Last move"
-                                                        : "Move " + root.currentNumberExercise + " of " + root.totalNumberExercises
+                            label: root.player.moveLabel
                             iconSize: 20
                         }
                     }
                     VideoPlayerControls {
                         objectName: "exerciseControls"
                         width: parent.width
-                        isPlaying: player.isPlaying
-                        onTapPrevious: player.tapPrevious()
-                        onDoubleTapPrevious: player.doubleTapPrevious()
-                        onTapPlay: player.tapPlayPause()
-                        onTapForward: player.tapNext()
+                        isPlaying: root.player.isPlaying
+                        hasPrevious: root.player.hasPreviousExercise
+                        onTapPrevious: root.player.tapPrevious()
+                        onDoubleTapPrevious: root.player.doubleTapPrevious()
+                        onTapPlay: root.player.tapPlayPause()
+                        onTapForward: root.player.tapNext()
                     }
                 }
                 Flickable {
@@ -219,14 +192,14 @@ Rectangle {
                     contentHeight: cues.implicitHeight
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
-                    opacity: player.showCues ? 1 : 0
+                    opacity: root.player.showCues ? 1 : 0
                     visible: opacity > 0
                     Behavior on opacity { NumberAnimation { duration: root.animationDuration } }
 
                     InstructionsList {
                         id: cues
                         width: parent.width
-                        instructions: player.cues
+                        instructions: root.player.cues
                         indicatorColor: Theme.session
                     }
                 }

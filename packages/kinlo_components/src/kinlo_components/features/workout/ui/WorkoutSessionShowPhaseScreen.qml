@@ -1,30 +1,20 @@
 import QtQuick
 import Kinlo
 
-// The start of a phase: the welcome sound, "starting in" with the time left, the phase number and
-// the block's name. At the end of the countdown or on the forward arrow, `forward`.
+// The start of a phase: "starting in" with the time left, the phase number and the block's name.
 Rectangle {
     id: root
 
-    property int seconds: 5
-    property int currentNumberBlock: 1
-    property int totalBlocks: 1
+    property string label: "STARTING IN"
+    property string timeText
+    property int remaining: 0
+    property string phaseLabel
     property string blockName
-    // The video of the move that follows, fetched ahead.
-    property string nextVideoUrl
     signal back()
     signal forward()
 
     objectName: "workoutPhaseScreen"
     color: Theme.kinloBeige
-
-    WorkoutCountdownModel {
-        id: countdown
-        seconds: root.seconds
-        sound: "assets/audio/audio-welcome.mp3"
-        prefetchUrl: root.nextVideoUrl
-        onEnded: root.forward()
-    }
 
     Column {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -35,9 +25,9 @@ Rectangle {
 
         SessionCountdownHeader {
             width: parent.width
-            label: "starting in"
-            timeText: countdown.timeText
-            remaining: countdown.remaining
+            label: root.label
+            timeText: root.timeText
+            remaining: root.remaining
             onBack: root.back()
             onForward: root.forward()
         }
@@ -56,7 +46,7 @@ Rectangle {
                     objectName: "phaseNumber"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: ("Phase " + root.currentNumberBlock + " / " + root.totalBlocks).toUpperCase()
+                    text: root.phaseLabel
                     textRole: Theme.titleMedium
                     color: Theme.kinloNavy
                 }
