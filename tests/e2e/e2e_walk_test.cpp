@@ -510,7 +510,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Keys{"duration", "area_of_body", "modality", "user_id", "available_equipment[3]"}},
                      {"/api/v1/exercises/equipment", {}}},
                     2,
-                    {"05-overview.png", "08-exercise.png", "09-complete.png"}},
+                    {"05-overview.png", "05-exercise-dialog.png", "08-exercise.png", "09-complete.png"}},
         // The recommended list, then all templates; the chosen template's workout; left on move 1.
         WorkoutWalk{"PremadeLeftAnyway",
                     "workout_premade_leave.walk",
