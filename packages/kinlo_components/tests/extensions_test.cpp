@@ -113,6 +113,7 @@ struct CaseMappingCase {
     std::string input;
     std::string capitalized;
     std::string titleCase;
+    std::string upperCase;
 };
 
 class CaseMappingTest : public ::testing::TestWithParam<CaseMappingCase> {};
@@ -120,35 +121,41 @@ class CaseMappingTest : public ::testing::TestWithParam<CaseMappingCase> {};
 TEST_P(CaseMappingTest, CapitalizesAndTitleCases) {
     EXPECT_EQ(toCapitalized(GetParam().input), GetParam().capitalized);
     EXPECT_EQ(toTitleCase(GetParam().input), GetParam().titleCase);
+    EXPECT_EQ(toUpperCase(GetParam().input), GetParam().upperCase);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, CaseMappingTest,
-    ::testing::Values(CaseMappingCase{"", "", ""}, CaseMappingCase{"hELLO", "Hello", "Hello"},
+    ::testing::Values(CaseMappingCase{"", "", "", ""}, CaseMappingCase{"hELLO", "Hello", "Hello", "HELLO"},
                       CaseMappingCase{"upper   BODY  strength", "Upper   body  strength",
-                                      "Upper Body Strength"},
-                      CaseMappingCase{" core", " core", " Core"},
-                      CaseMappingCase{"core  ", "Core  ", "Core "},
-                      CaseMappingCase{"full-body", "Full-body", "Full-body"},
+                                      "Upper Body Strength", "UPPER   BODY  STRENGTH"},
+                      CaseMappingCase{" core", " core", " Core", " CORE"},
+                      CaseMappingCase{"core  ", "Core  ", "Core ", "CORE  "},
+                      CaseMappingCase{"full-body", "Full-body", "Full-body", "FULL-BODY"},
                       // Non-ASCII letters map too; the first character is a whole code point.
                       CaseMappingCase{"\xC3\xA9"
                                       "COLE dU sOIR",
                                       "\xC3\x89"
                                       "cole du soir",
                                       "\xC3\x89"
-                                      "cole Du Soir"},
+                                      "cole Du Soir",
+                                      "\xC3\x89"
+                                      "COLE DU SOIR"},
                       CaseMappingCase{"\xC3\x9C"
                                       "BER",
                                       "\xC3\x9C"
                                       "ber",
                                       "\xC3\x9C"
-                                      "ber"}));
+                                      "ber",
+                                      "\xC3\x9C"
+                                      "BER"}));
 
 TEST(CaseMappingErrorTest, InvalidUtf8IsAFormatError) {
     EXPECT_THROW(toCapitalized("ab\xC3"), FormatError);
     EXPECT_THROW(toTitleCase("upper \xFF"
                              "body"),
                  FormatError);
+    EXPECT_THROW(toUpperCase("ab\xC3"), FormatError);
 }
 
 struct SplitCase {

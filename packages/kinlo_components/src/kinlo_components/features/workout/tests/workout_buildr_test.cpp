@@ -27,7 +27,9 @@ protected:
         answer();
         ASSERT_EQ(container.read(buildrSessionInputControllerProvider).kind(), Questions::Kind::data);
     }
-    BuildrSessionInputController& input() { return container.read(buildrSessionInputControllerProvider.notifier()); }
+    BuildrSessionInputController& input() {
+        return container.read(buildrSessionInputControllerProvider.notifier());
+    }
     std::vector<WorkoutQuestion> questions() { return input().questions(); }
     bool valid() { return container.read(validWorkoutBuildrProvider); }
 
@@ -77,14 +79,38 @@ TEST_F(BuilderFixture, FourQuestionsFromAttributesThenEquipment) {
         std::vector<std::int64_t> answerIds;
     };
     const std::vector<Expected> expected = {
-        {0, "Time", "Select the length of your session:", "assets/clock_icon.svg", false, {"15 min", "30 min"},
-         {"15", "30"}, {0, 1}},
-        {1, "Equipment", "Select the equipment available to you.", "assets/weight_icon.svg", true,
-         {"Dumbbell", "Kettlebell", "Mat"}, {"Dumbbell", "Kettlebell", "Mat"}, {3, 7, 9}},
-        {2, "Body Area", "Choose what area to work on this session:", "assets/icon_body.svg", false,
-         {"Upper Body", "Lower Body"}, {"Upper Body", "Lower Body"}, {0, 1}},
-        {3, "Focus", "Choose what area to work on this session:", "assets/type_icon.svg", false,
-         {"Strength", "Mobility"}, {"Strength", "Mobility"}, {0, 1}},
+        {0,
+         "Time",
+         "Select the length of your session:",
+         "assets/clock_icon.svg",
+         false,
+         {"15 min", "30 min"},
+         {"15", "30"},
+         {0, 1}},
+        {1,
+         "Equipment",
+         "Select the equipment available to you.",
+         "assets/weight_icon.svg",
+         true,
+         {"Dumbbell", "Kettlebell", "Mat"},
+         {"Dumbbell", "Kettlebell", "Mat"},
+         {3, 7, 9}},
+        {2,
+         "Body Area",
+         "Choose what area to work on this session:",
+         "assets/icon_body.svg",
+         false,
+         {"Upper Body", "Lower Body"},
+         {"Upper Body", "Lower Body"},
+         {0, 1}},
+        {3,
+         "Focus",
+         "Choose what area to work on this session:",
+         "assets/type_icon.svg",
+         false,
+         {"Strength", "Mobility"},
+         {"Strength", "Mobility"},
+         {0, 1}},
     };
     const auto got = questions();
     ASSERT_EQ(got.size(), expected.size());
@@ -182,7 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"available_equipment[3]", "3"},
                  {"available_equipment[7]", "7"},
                  {"available_equipment[9]", "9"}}},
-        TapCase{"ThreeAnswersAreNotEnough", {{0, 0}, {1, 3}, {2, 0}}, {"15 min", "Dumbbell", "Upper Body", ""}, false, {}},
+        TapCase{"ThreeAnswersAreNotEnough",
+                {{0, 0}, {1, 3}, {2, 0}},
+                {"15 min", "Dumbbell", "Upper Body", ""},
+                false,
+                {}},
         TapCase{"AnUntappedPieceOfEquipmentStaysOff",
                 {{1, 3}, {1, 7}, {1, 3}},
                 {"", "Kettlebell", "", ""},
@@ -259,12 +289,11 @@ TEST_F(BuilderFixture, BuildSessionForgetsAChosenPremadeSession) {
     EXPECT_EQ(container.read(selectedWorkoutIdProvider), std::nullopt);
     scheduler.advance(2000ms);
     EXPECT_EQ(pathOf(http.requests()[3].url), "/api/v1/workout_templates/generate_workout_from_attributes");
-    EXPECT_EQ(queryOf(http.requests()[3].url),
-              (QueryParameters{{"duration", "30"},
-                               {"modality", "Strength"},
-                               {"user_id", "user-a"},
-                               {"available_equipment[3]", "3"},
-                               {"available_equipment[9]", "9"}}));
+    EXPECT_EQ(queryOf(http.requests()[3].url), (QueryParameters{{"duration", "30"},
+                                                                {"modality", "Strength"},
+                                                                {"user_id", "user-a"},
+                                                                {"available_equipment[3]", "3"},
+                                                                {"available_equipment[9]", "9"}}));
 }
 
 TEST_F(BuilderFixture, AFailedWorkoutRequestIsTheErrorState) {

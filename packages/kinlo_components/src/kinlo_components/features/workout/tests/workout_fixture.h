@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cctype>
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,12 +23,14 @@ using namespace std::chrono_literals;
 
 inline const std::string kBase = "http://backend.test";
 
-inline std::string envelope(const std::string& result) { return R"({"success": true, "result": )" + result + "}"; }
+inline std::string envelope(const std::string& result) {
+    return R"({"success": true, "result": )" + result + "}";
+}
 
-inline const std::string kAttributes =
-    envelope(R"({"Modality": ["Strength", "Mobility"], "Duration": [15, 30], "Area_of_body": ["Upper Body", "Lower Body"]})");
-inline const std::string kEquipment =
-    envelope(R"([{"id": 3, "label": "Dumbbell"}, {"id": 7, "label": "Kettlebell"}, {"id": 9, "label": "Mat"}])");
+inline const std::string kAttributes = envelope(
+    R"({"Modality": ["Strength", "Mobility"], "Duration": [15, 30], "Area_of_body": ["Upper Body", "Lower Body"]})");
+inline const std::string kEquipment = envelope(
+    R"([{"id": 3, "label": "Dumbbell"}, {"id": 7, "label": "Kettlebell"}, {"id": 9, "label": "Mat"}])");
 
 inline std::string exerciseJson(const std::string& name, int seconds) {
     return R"({"reps": 0, "rest": 10, "sets": 1, "duration": )" + std::to_string(seconds) +
@@ -127,8 +129,9 @@ private:
 class BackendFixture {
 public:
     BackendFixture() {
-        container.overrideWithValue(platformServicesProvider,
-                                    PlatformServices{&http, nullptr, nullptr, &files, &videos, &audio, &session});
+        container.overrideWithValue(
+            platformServicesProvider,
+            PlatformServices{&http, nullptr, nullptr, &files, &videos, &audio, &session});
         configure("user-a");
     }
     void configure(std::string userId, SharedJson categories = nullptr) {
@@ -138,6 +141,11 @@ public:
                                .userId = std::move(userId),
                                .workoutCategories = std::move(categories)});
     }
+    // Requests still in flight are answered, so no suspended build outlives the scheduler.
+    ~BackendFixture() { scheduler.advance(1000ms); }
+    BackendFixture(const BackendFixture&) = delete;
+    BackendFixture& operator=(const BackendFixture&) = delete;
+
     void answer() { scheduler.advance(10ms); }
 
     ManualScheduler scheduler;

@@ -77,11 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {categoryOf("Core", {"core"}), categoryOf("Legs", {"legs"})},
                   {templateOf(1, {"core", "legs"}), templateOf(2, {"legs"})},
                   {{"Core", {1}}, {"Legs", {1, 2}}}},
-        MatchCase{"ACategoryWithoutMatchIsDroppedAndOrderIsKept",
-                  {categoryOf("Desk", {"desk"}), categoryOf("Morning", {"morning"}), categoryOf("Core", {"core"})},
-                  {templateOf(5, {"core"}), templateOf(6, {"desk"})},
-                  {{"Desk", {6}}, {"Core", {5}}}},
-        MatchCase{"NoTagsMatchNothing", {categoryOf("Empty", {})}, {templateOf(1, {}), templateOf(2, {"a"})}, {}}),
+        MatchCase{
+            "ACategoryWithoutMatchIsDroppedAndOrderIsKept",
+            {categoryOf("Desk", {"desk"}), categoryOf("Morning", {"morning"}), categoryOf("Core", {"core"})},
+            {templateOf(5, {"core"}), templateOf(6, {"desk"})},
+            {{"Desk", {6}}, {"Core", {5}}}},
+        MatchCase{
+            "NoTagsMatchNothing", {categoryOf("Empty", {})}, {templateOf(1, {}), templateOf(2, {"a"})}, {}}),
     [](const auto& info) { return info.param.name; });
 
 std::string templatesJson(const std::vector<WorkoutTemplate>& templates) {
@@ -106,7 +108,8 @@ protected:
         (void)container.read(workoutPregeneratedControllerProvider);
     }
     State state() { return container.read(workoutPregeneratedControllerProvider); }
-    void replyLists(const std::vector<WorkoutTemplate>& recommended, const std::vector<WorkoutTemplate>& all) {
+    void replyLists(const std::vector<WorkoutTemplate>& recommended,
+                    const std::vector<WorkoutTemplate>& all) {
         http.reply(200, templatesJson(recommended));
         http.reply(200, templatesJson(all));
     }
@@ -133,13 +136,15 @@ TEST_F(PregeneratedFixture, RecommendedFirstThenAllWithoutAQuery) {
 }
 
 TEST_F(PregeneratedFixture, ConfiguredCategoriesTakeTheirTemplatesAndEmptyTheFullList) {
-    configure("user-a", categoriesJson(R"([{"name": "Legs", "tags": ["legs"]}, {"name": "Desk", "tags": ["desk"]}])"));
+    configure("user-a",
+              categoriesJson(R"([{"name": "Legs", "tags": ["legs"]}, {"name": "Desk", "tags": ["desk"]}])"));
     replyLists({templateOf(3, {})}, {templateOf(1, {"legs"}), templateOf(2, {"Legs"})});
     open();
     answer();
     answer();
     ASSERT_EQ(state().kind(), State::Kind::data);
-    const WorkoutPregeneratedState& s = state().value();
+    const State current = state();
+    const WorkoutPregeneratedState& s = current.value();
     EXPECT_EQ(idsOf(s.recommendedWorkouts), (std::vector<std::int64_t>{3}));
     ASSERT_EQ(s.categoriesWithWorkouts.size(), 1u);
     EXPECT_EQ(s.categoriesWithWorkouts[0].name, "Legs");
@@ -200,13 +205,16 @@ TEST_F(PregeneratedFixture, ACategoryThatIsNotOneFailsWithTheDecodingError) {
 TEST(WorkoutPregeneratedState, CopiesAndNamesItsFields) {
     WorkoutPregeneratedState s;
     s.recommendedWorkouts = std::vector<WorkoutTemplate>{templateOf(1, {})};
-    const WorkoutPregeneratedState copy = s.copyWith({.workouts = ReadOnlyList<WorkoutTemplate>({templateOf(2, {})})});
+    const WorkoutPregeneratedState copy =
+        s.copyWith({.workouts = ReadOnlyList<WorkoutTemplate>({templateOf(2, {})})});
     EXPECT_EQ(copy.recommendedWorkouts, s.recommendedWorkouts);
     EXPECT_EQ(idsOf(copy.workouts), (std::vector<std::int64_t>{2}));
     EXPECT_NE(copy, s);
     EXPECT_NE(std::hash<WorkoutPregeneratedState>{}(copy), std::hash<WorkoutPregeneratedState>{}(s));
-    EXPECT_EQ(s.toString().rfind("WorkoutPregeneratedState(recommendedWorkouts: [WorkoutTemplate(", 0), 0u) << s.toString();
-    EXPECT_NE(s.toString().find("categoriesWithWorkouts: [], workouts: []"), std::string::npos) << s.toString();
+    EXPECT_EQ(s.toString().rfind("WorkoutPregeneratedState(recommendedWorkouts: [WorkoutTemplate(", 0), 0u)
+        << s.toString();
+    EXPECT_NE(s.toString().find("categoriesWithWorkouts: [], workouts: []"), std::string::npos)
+        << s.toString();
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
-#include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_controller.h"
 #include "kinlo_components/persistence/usage_data_manager.h"
 #include "kinlo_runtime/manual_scheduler.h"
 
@@ -20,7 +21,8 @@ WorkoutExercise move(const std::string& name, std::int64_t seconds = 8) {
     return exercise;
 }
 
-WorkoutBlock block(const std::string& name, std::int64_t repetitions, std::vector<WorkoutExercise> exercises) {
+WorkoutBlock block(const std::string& name, std::int64_t repetitions,
+                   std::vector<WorkoutExercise> exercises) {
     WorkoutBlock b;
     b.blockName = name;
     b.numberOfRepetitions = repetitions;
@@ -44,13 +46,15 @@ std::string brief(const WorkoutSessionState& state) {
                    s.block.blockName + " " + std::to_string(s.seconds) + "s";
         },
         [](const WorkoutSessionState::ComingUp& s) {
-            return "comingUp " + s.workoutExercise.exerciseData.name + " " + std::to_string(s.currentNumberExercise) +
-                   "/" + std::to_string(s.totalExercises) + " " + std::to_string(s.seconds) + "s";
+            return "comingUp " + s.workoutExercise.exerciseData.name + " " +
+                   std::to_string(s.currentNumberExercise) + "/" + std::to_string(s.totalExercises) + " " +
+                   std::to_string(s.seconds) + "s";
         },
         [](const WorkoutSessionState::ShowExercise& s) {
-            return "exercise " + s.workoutExercise.exerciseData.name + "@" + s.workoutExercise.blockName.value_or("-") +
-                   " " + std::to_string(s.currentNumberExercise) + "/" + std::to_string(s.totalExercises) +
-                   " togo " + std::to_string(s.movesToGo) + " in " + s.currentBlocName;
+            return "exercise " + s.workoutExercise.exerciseData.name + "@" +
+                   s.workoutExercise.blockName.value_or("-") + " " + std::to_string(s.currentNumberExercise) +
+                   "/" + std::to_string(s.totalExercises) + " togo " + std::to_string(s.movesToGo) + " in " +
+                   s.currentBlocName;
         },
         [](const WorkoutSessionState::SessionComplete& s) {
             return "complete " + std::to_string(s.totalExercises) + " " + std::to_string(s.seconds) + "s";
@@ -62,12 +66,15 @@ std::string brief(const WorkoutSessionState& state) {
 class SessionFixture {
 public:
     explicit SessionFixture(const Workout& workout) {
-        container.overrideWithValue(buildrSessionLoadingControllerProvider, AsyncValue<Workout>::data(workout));
+        container.overrideWithValue(buildrSessionLoadingControllerProvider,
+                                    AsyncValue<Workout>::data(workout));
         page = container.listen(workoutSessionControllerProvider,
                                 [this](const WorkoutSessionState& s) { seen.push_back(brief(s)); });
         seen.push_back(brief(container.read(workoutSessionControllerProvider)));
     }
-    WorkoutSessionController& controller() { return container.read(workoutSessionControllerProvider.notifier()); }
+    WorkoutSessionController& controller() {
+        return container.read(workoutSessionControllerProvider.notifier());
+    }
 
     ManualScheduler scheduler;
     Container container{scheduler};
@@ -103,9 +110,12 @@ TEST_P(SessionWalk, FlattensAndWalksAsTheScreensDriveIt) {
     EXPECT_EQ(controller.totalBlocks(), c.totalBlocks);
 
     const std::map<Op, std::function<void()>> run = {
-        {Op::next, [&] { controller.setNextExercise(); }},     {Op::previous, [&] { controller.setPreviousExercise(); }},
-        {Op::comingUp, [&] { controller.showComingUp(); }},    {Op::exercise, [&] { controller.showExercise(); }},
-        {Op::phase, [&] { controller.showPhase(); }},          {Op::success, [&] { controller.showSuccess(); }},
+        {Op::next, [&] { controller.setNextExercise(); }},
+        {Op::previous, [&] { controller.setPreviousExercise(); }},
+        {Op::comingUp, [&] { controller.showComingUp(); }},
+        {Op::exercise, [&] { controller.showExercise(); }},
+        {Op::phase, [&] { controller.showPhase(); }},
+        {Op::success, [&] { controller.showSuccess(); }},
     };
     for (Op op : c.ops) {
         run.at(op)();
@@ -155,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                  3,
                  {exercise, next, exercise, next, exercise},
                  {"phase 1/3 Same 5s", "exercise A@Same 1/3 togo 2 in Same", "phase 2/3 Other 5s",
-                  "exercise B@Other 2/3 togo 1 in Other", "phase 1/3 Same 5s", "exercise C@Same 3/3 togo 0 in Same"}},
+                  "exercise B@Other 2/3 togo 1 in Other", "phase 1/3 Same 5s",
+                  "exercise C@Same 3/3 togo 0 in Same"}},
         WalkCase{"ConsecutiveBlocksOfOneNameHaveNoPhaseBetween",
                  {block("Same", 1, {A}), block("Same", 1, {B})},
                  {"A@Same", "B@Same"},
@@ -202,8 +213,11 @@ TEST(WorkoutSessionController, EveryShowSuccessCountsACompletedWorkout) {
 TEST(WorkoutSessionController, TheStateNamesItsVariantAndFields) {
     SessionFixture session(workoutOf({block("W", 1, {A})}));
     const std::string text = session.container.read(workoutSessionControllerProvider).toString();
-    EXPECT_EQ(text.rfind("WorkoutSessionState.showPhase(seconds: 5, currentBlock: 1, totalBlocks: 1, block: WorkoutBlock(", 0),
-              0u)
+    EXPECT_EQ(
+        text.rfind(
+            "WorkoutSessionState.showPhase(seconds: 5, currentBlock: 1, totalBlocks: 1, block: WorkoutBlock(",
+            0),
+        0u)
         << text;
 }
 
@@ -227,11 +241,11 @@ TEST_P(WorkoutWithoutMoves, CannotStartAndSaysWhy) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Workouts, WorkoutWithoutMoves,
-                         ::testing::Values(EmptyCase{"NoBlocks", {}},
-                                           EmptyCase{"OnlyZeroRepetitions", {block("Z", 0, {A, B})}},
-                                           EmptyCase{"OnlyEmptyBlocks", {block("E", 3, {}), block("F", 1, {})}}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Workouts, WorkoutWithoutMoves,
+    ::testing::Values(EmptyCase{"NoBlocks", {}}, EmptyCase{"OnlyZeroRepetitions", {block("Z", 0, {A, B})}},
+                      EmptyCase{"OnlyEmptyBlocks", {block("E", 3, {}), block("F", 1, {})}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(WorkoutSessionController, NeedsALoadedWorkout) {
     ManualScheduler scheduler;

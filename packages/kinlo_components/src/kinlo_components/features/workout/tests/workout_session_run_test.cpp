@@ -1,15 +1,16 @@
+#include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_run.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
-#include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_run.h"
 #include "kinlo_components/features/workout/tests/workout_fixture.h"
 #include "kinlo_components/persistence/usage_data_manager.h"
 
@@ -37,7 +38,9 @@ Json demoContent() {
     return Json::parse(based);
 }
 
-std::string idText(const Json& id) { return id.is_string() ? id.get<std::string>() : std::to_string(id.get<long>()); }
+std::string idText(const Json& id) {
+    return id.is_string() ? id.get<std::string>() : std::to_string(id.get<long>());
+}
 
 // The demo template "Quick Demo Circuit" as the backend serves it generated: each exercise slot
 // carries its exercise as "exercise_data", equipment ids turned into equipment objects.
@@ -81,7 +84,9 @@ Json demoWorkout(const Json& content) {
                 {"updated_at", "2024-03-01T08:30:00Z"}};
 }
 
-std::string fileName(const std::string& url) { return url.substr(url.rfind('/') + 1); }
+std::string fileName(const std::string& url) {
+    return url.substr(url.rfind('/') + 1);
+}
 
 // Something seen at a time in ms since the session page opened.
 struct Event {
@@ -89,16 +94,19 @@ struct Event {
     std::string what;
     bool operator==(const Event&) const = default;
 };
-void PrintTo(const Event& e, std::ostream* os) { *os << e.ms << " " << e.what; }
+void PrintTo(const Event& e, std::ostream* os) {
+    *os << e.ms << " " << e.what;
+}
 
 std::string brief(const WorkoutSessionState& state) {
     return state.when(
         [](const WorkoutSessionState::ShowPhase& s) {
-            return "phase " + std::to_string(s.currentBlock) + "/" + std::to_string(s.totalBlocks) + " " + s.block.blockName;
+            return "phase " + std::to_string(s.currentBlock) + "/" + std::to_string(s.totalBlocks) + " " +
+                   s.block.blockName;
         },
         [](const WorkoutSessionState::ComingUp& s) {
-            return "comingUp " + s.workoutExercise.exerciseData.name + " " + std::to_string(s.currentNumberExercise) +
-                   "/" + std::to_string(s.totalExercises);
+            return "comingUp " + s.workoutExercise.exerciseData.name + " " +
+                   std::to_string(s.currentNumberExercise) + "/" + std::to_string(s.totalExercises);
         },
         [](const WorkoutSessionState::ShowExercise& s) {
             return "exercise " + s.workoutExercise.exerciseData.name + " togo " + std::to_string(s.movesToGo);
@@ -124,14 +132,16 @@ protected:
     // The spoken name of the exercise called `name`.
     std::string nameSound(const std::string& name) const {
         for (const Json& exercise : content.at("exercises"))
-            if (exercise.at("name") == name) return fileName(exercise.value("exercise_audio_name_url", std::string()));
+            if (exercise.at("name") == name)
+                return fileName(exercise.value("exercise_audio_name_url", std::string()));
         return "<none>";
     }
 
     void load() {
         chooseMiniWorkout(container, 12);
         http.reply(200, envelope(workout.dump()));
-        overview = container.listen(buildrSessionLoadingControllerProvider, [](const AsyncValue<Workout>&) {});
+        overview =
+            container.listen(buildrSessionLoadingControllerProvider, [](const AsyncValue<Workout>&) {});
         (void)container.read(buildrSessionLoadingControllerProvider);
         scheduler.advance(2010ms);
         const AsyncValue<Workout> loaded = container.read(buildrSessionLoadingControllerProvider);
@@ -148,8 +158,15 @@ protected:
 
     void open() {
         WorkoutSessionRun::Hooks hooks;
-        hooks.closeSession = [this] { note("close session"); };
-        hooks.closeSessionAndOverview = [this] { note("close session and overview"); };
+        // A page may be popped at once, inside the tap that closes it.
+        hooks.closeSession = [this] {
+            note("close session");
+            if (dropOnClose) run.reset();
+        };
+        hooks.closeSessionAndOverview = [this] {
+            note("close session and overview");
+            if (dropOnClose) run.reset();
+        };
         hooks.onChange = [this] { look(); };
         run = std::make_unique<WorkoutSessionRun>(container, std::move(hooks));
         look();
@@ -188,6 +205,7 @@ protected:
     std::vector<Event> events;
     std::string seenState;
     const void* seenExercise = nullptr;
+    bool dropOnClose = false;
 };
 
 TEST_F(DemoSession, PlaysEveryStateInOrderWithItsSounds) {
@@ -211,9 +229,8 @@ TEST_F(DemoSession, PlaysEveryStateInOrderWithItsSounds) {
     // A screen's sound starts as it is made, before the page shows it. The circuit's two blocks
     // share the name "Round" and follow each other (the one of 0 repetitions between them plays
     // nothing), so there is one phase screen for all five moves.
-    std::vector<Event> expected = {{0, "sound audio-welcome.mp3"},
-                                   {0, "phase 1/3 Round"},
-                                   {5000, "comingUp Squat Pulses 1/5"}};
+    std::vector<Event> expected = {
+        {0, "sound audio-welcome.mp3"}, {0, "phase 1/3 Round"}, {5000, "comingUp Squat Pulses 1/5"}};
     const auto append = [&expected](std::vector<Event> more) {
         expected.insert(expected.end(), more.begin(), more.end());
     };
@@ -319,13 +336,44 @@ TEST_F(DemoSession, TheArrowsAndTheirTexts) {
 
 TEST_F(DemoSession, BackInPhaseOneClosesTheSession) {
     ASSERT_NO_FATAL_FAILURE(load());
+    dropOnClose = true;
     open();
     run->phase()->back();
     EXPECT_EQ(events.back().what, "close session");
-    run.reset();
-    // The page gone, nothing of the session is left running.
+    EXPECT_EQ(run, nullptr);
+    // The page gone, nothing of the session is left running: no sound, no countdown.
+    walkUntil(nowMs() + 20000);
+    EXPECT_EQ(events.back().what, "close session");
+    EXPECT_FALSE(container.exists(workoutSessionControllerProvider));
+    EXPECT_EQ(container.read(usageDataManagerProvider).workoutsCompleted, 0);
+}
+
+TEST_F(DemoSession, ClosingFromTheCompleteScreenOrTheLeaveDialogMayDropThePageAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    dropOnClose = true;
+    open();
+    walkUntil(70050);
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::complete);
+    run->complete()->close();
+    EXPECT_EQ(run, nullptr);
+    EXPECT_EQ(events.back().what, "close session and overview");
+
+    // "Get Started" again, in a later turn: a second session on the same loaded workout starts
+    // from block 1; leaving it mid-move counts nothing more.
     scheduler.runPending();
     EXPECT_FALSE(container.exists(workoutSessionControllerProvider));
+    open();
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::phase);
+    EXPECT_EQ(run->phase()->phaseLabel(), "PHASE 1 / 3");
+    run->phase()->forward();
+    run->comingUp()->forward();
+    walkUntil(nowMs() + 10);
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+    run->exercise()->leaveRequested();
+    run->leave();
+    EXPECT_EQ(run, nullptr);
+    walkUntil(nowMs() + 20000);
+    EXPECT_EQ(container.read(usageDataManagerProvider).workoutsCompleted, 1);
 }
 
 TEST_F(DemoSession, AVideoLookupThatFailsShowsTheErrorScreen) {

@@ -28,8 +28,8 @@ std::string joinedDescriptions(const std::vector<QuestionAnswer>& answers) {
 
 }  // namespace
 
-std::vector<WorkoutQuestion> BuildrSessionInputController::questionsFrom(const TemplateAttributes& attributes,
-                                                                         const std::vector<Equipment>& equipment) {
+std::vector<WorkoutQuestion> BuildrSessionInputController::questionsFrom(
+    const TemplateAttributes& attributes, const std::vector<Equipment>& equipment) {
     std::vector<QuestionAnswer> times;
     std::int64_t position = 0;
     for (const std::int64_t minutes : attributes.duration) {
@@ -51,11 +51,15 @@ std::vector<WorkoutQuestion> BuildrSessionInputController::questionsFrom(const T
         std::vector<QuestionAnswer> answers;
         std::int64_t at = 0;
         for (const std::string& text : texts)
-            answers.push_back({.id = at++, .questionId = questionId, .description = text, .value = text, .selected = false});
+            answers.push_back({.id = at++,
+                               .questionId = questionId,
+                               .description = text,
+                               .value = text,
+                               .selected = false});
         return answers;
     };
-    const auto question = [](std::int64_t id, std::string type, std::string text, std::string icon, bool multiple,
-                             std::vector<QuestionAnswer> answers) {
+    const auto question = [](std::int64_t id, std::string type, std::string text, std::string icon,
+                             bool multiple, std::vector<QuestionAnswer> answers) {
         return WorkoutQuestion{.id = id,
                                .question = std::move(text),
                                .answers = std::move(answers),
@@ -68,12 +72,12 @@ std::vector<WorkoutQuestion> BuildrSessionInputController::questionsFrom(const T
     return {
         question(kTimeQuestion, "Time", "Select the length of your session:", "assets/clock_icon.svg", false,
                  std::move(times)),
-        question(kEquipmentQuestion, "Equipment", "Select the equipment available to you.", "assets/weight_icon.svg",
-                 true, std::move(pieces)),
-        question(kBodyAreaQuestion, "Body Area", "Choose what area to work on this session:", "assets/icon_body.svg",
-                 false, textAnswers(attributes.areaOfBody, kBodyAreaQuestion)),
-        question(kFocusQuestion, "Focus", "Choose what area to work on this session:", "assets/type_icon.svg", false,
-                 textAnswers(attributes.modality, kFocusQuestion)),
+        question(kEquipmentQuestion, "Equipment", "Select the equipment available to you.",
+                 "assets/weight_icon.svg", true, std::move(pieces)),
+        question(kBodyAreaQuestion, "Body Area", "Choose what area to work on this session:",
+                 "assets/icon_body.svg", false, textAnswers(attributes.areaOfBody, kBodyAreaQuestion)),
+        question(kFocusQuestion, "Focus", "Choose what area to work on this session:", "assets/type_icon.svg",
+                 false, textAnswers(attributes.modality, kFocusQuestion)),
     };
 }
 
@@ -102,8 +106,10 @@ void BuildrSessionInputController::toggleAnswer(const QuestionAnswer& answer, bo
         std::vector<QuestionAnswer> answers;
         for (const QuestionAnswer& current : question.answers) {
             QuestionAnswer copy = current;
-            if (current.id == answer.id) copy.selected = !current.selected;
-            else if (!multipleChoice) copy.selected = false;
+            if (current.id == answer.id)
+                copy.selected = !current.selected;
+            else if (!multipleChoice)
+                copy.selected = false;
             answers.push_back(std::move(copy));
         }
         std::string answersSelected = joinedDescriptions(answers);
@@ -125,9 +131,12 @@ OrderedTextMap BuildrSessionInputController::selected() const {
     for (const WorkoutQuestion& question : questions()) {
         for (const QuestionAnswer& answer : question.answers) {
             if (!answer.selected) continue;
-            if (answer.questionId == kTimeQuestion) putFirst(map, "duration", answer.value);
-            else if (answer.questionId == kBodyAreaQuestion) putFirst(map, "area_of_body", answer.value);
-            else if (answer.questionId == kFocusQuestion) putFirst(map, "modality", answer.value);
+            if (answer.questionId == kTimeQuestion)
+                putFirst(map, "duration", answer.value);
+            else if (answer.questionId == kBodyAreaQuestion)
+                putFirst(map, "area_of_body", answer.value);
+            else if (answer.questionId == kFocusQuestion)
+                putFirst(map, "modality", answer.value);
         }
     }
     return map;
@@ -137,10 +146,11 @@ OrderedTextMap BuildrSessionInputController::selectedEquipment() const {
     const std::vector<WorkoutQuestion> all = questions();
     OrderedTextMap map;
     if (all.empty()) return map;
-    const auto equipment =
-        std::find_if(all.begin(), all.end(), [](const WorkoutQuestion& q) { return q.id == kEquipmentQuestion; });
+    const auto equipment = std::find_if(all.begin(), all.end(),
+                                        [](const WorkoutQuestion& q) { return q.id == kEquipmentQuestion; });
     if (equipment == all.end())
-        throw std::logic_error("BuildrSessionInputController::selectedEquipment: the questions lack the equipment one");
+        throw std::logic_error(
+            "BuildrSessionInputController::selectedEquipment: the questions lack the equipment one");
     for (const QuestionAnswer& answer : equipment->answers) {
         if (!answer.selected) continue;
         const std::string id = std::to_string(answer.id);
@@ -160,12 +170,11 @@ bool validWorkoutBuildr(const std::vector<WorkoutQuestion>& questions) {
     return chosen >= questions.size();
 }
 
-const Provider<bool> validWorkoutBuildrProvider("validWorkoutBuildrProvider", Lifetime::autoDispose,
-                                                [](const Ref& ref) {
-                                                    const auto state = ref.watch(buildrSessionInputControllerProvider);
-                                                    const auto* held = state.valueOrNull();
-                                                    return validWorkoutBuildr(held ? *held
-                                                                                   : std::vector<WorkoutQuestion>{});
-                                                });
+const Provider<bool> validWorkoutBuildrProvider(
+    "validWorkoutBuildrProvider", Lifetime::autoDispose, [](const Ref& ref) {
+        const auto state = ref.watch(buildrSessionInputControllerProvider);
+        const auto* held = state.valueOrNull();
+        return validWorkoutBuildr(held ? *held : std::vector<WorkoutQuestion>{});
+    });
 
 }  // namespace kinlo

@@ -9,7 +9,8 @@
 
 namespace kinlo {
 
-const NotifierProvider<SelectedWorkoutId> selectedWorkoutIdProvider("selectedWorkoutIdProvider", Lifetime::keepAlive);
+const NotifierProvider<SelectedWorkoutId> selectedWorkoutIdProvider("selectedWorkoutIdProvider",
+                                                                    Lifetime::keepAlive);
 
 OrderedTextMap BuildrSessionLoadingController::queryFor(OrderedTextMap selected,
                                                         const OrderedTextMap& selectedEquipment,
@@ -66,8 +67,9 @@ std::int64_t totalWorkoutExercisesCount(const AsyncValue<Workout>& loaded) {
 }
 
 const Provider<std::int64_t> totalWorkoutExercisesCountProvider(
-    "totalWorkoutExercisesCountProvider", Lifetime::autoDispose,
-    [](const Ref& ref) { return totalWorkoutExercisesCount(ref.watch(buildrSessionLoadingControllerProvider)); });
+    "totalWorkoutExercisesCountProvider", Lifetime::autoDispose, [](const Ref& ref) {
+        return totalWorkoutExercisesCount(ref.watch(buildrSessionLoadingControllerProvider));
+    });
 
 void startBuiltSession(Container& container) {
     container.read(selectedWorkoutIdProvider.notifier()).set(std::nullopt);

@@ -25,12 +25,14 @@ std::string WorkoutSessionState::toString() const {
         },
         [&](const ComingUp& s) {
             out << "seconds: " << s.seconds << ", workoutExercise: " << s.workoutExercise.toString()
-                << ", workout: " << s.workout.toString() << ", currentNumberExercise: " << s.currentNumberExercise
+                << ", workout: " << s.workout.toString()
+                << ", currentNumberExercise: " << s.currentNumberExercise
                 << ", totalExercises: " << s.totalExercises;
         },
         [&](const ShowExercise& s) {
-            out << "workoutExercise: " << s.workoutExercise.toString() << ", workout: " << s.workout.toString()
-                << ", movesToGo: " << s.movesToGo << ", currentNumberExercise: " << s.currentNumberExercise
+            out << "workoutExercise: " << s.workoutExercise.toString()
+                << ", workout: " << s.workout.toString() << ", movesToGo: " << s.movesToGo
+                << ", currentNumberExercise: " << s.currentNumberExercise
                 << ", totalExercises: " << s.totalExercises << ", currentBlocName: " << s.currentBlocName;
         },
         [&](const SessionComplete& s) {
@@ -84,7 +86,8 @@ WorkoutSessionState WorkoutSessionController::build(Ref ref) {
 }
 
 void WorkoutSessionController::showComingUp() {
-    setState(WorkoutSessionState::comingUp(delay, _currentExercise, _workout, _currentNumberExercise, _totalExercises));
+    setState(WorkoutSessionState::comingUp(delay, _currentExercise, _workout, _currentNumberExercise,
+                                           _totalExercises));
 }
 
 void WorkoutSessionController::showExercise() {
@@ -119,10 +122,13 @@ void WorkoutSessionController::moveTo(std::int64_t index) {
 void WorkoutSessionController::setNextExercise() {
     const std::int64_t next = _currentExerciseIndex + 1;
     if (next >= _totalExercises) return;
-    const bool newBlock = _workoutExercises[static_cast<std::size_t>(next)].blockName != _currentExercise.blockName;
+    const bool newBlock =
+        _workoutExercises[static_cast<std::size_t>(next)].blockName != _currentExercise.blockName;
     moveTo(next);
-    if (newBlock) showPhase();
-    else showComingUp();
+    if (newBlock)
+        showPhase();
+    else
+        showComingUp();
 }
 
 void WorkoutSessionController::setPreviousExercise() {
@@ -137,7 +143,7 @@ void WorkoutSessionController::showSuccess() {
     ref().read(usageDataManagerProvider.notifier()).incrementWorkoutsCompleted();
 }
 
-const NotifierProvider<WorkoutSessionController> workoutSessionControllerProvider("workoutSessionControllerProvider",
-                                                                                  Lifetime::autoDispose);
+const NotifierProvider<WorkoutSessionController> workoutSessionControllerProvider(
+    "workoutSessionControllerProvider", Lifetime::autoDispose);
 
 }  // namespace kinlo

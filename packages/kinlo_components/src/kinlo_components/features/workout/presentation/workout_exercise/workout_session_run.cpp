@@ -9,7 +9,8 @@ namespace kinlo {
 
 WorkoutSessionRun::WorkoutSessionRun(Container& container, Hooks hooks)
     : _container(container), _hooks(std::move(hooks)) {
-    _session = _container.listen(workoutSessionControllerProvider, [this](const WorkoutSessionState& s) { show(s); });
+    _session = _container.listen(workoutSessionControllerProvider,
+                                 [this](const WorkoutSessionState& s) { show(s); });
     try {
         const WorkoutSessionState first = _container.read(workoutSessionControllerProvider);
         _controller = &_container.read(workoutSessionControllerProvider.notifier());
@@ -110,7 +111,9 @@ void WorkoutSessionRun::applicationPaused() {
 
 void WorkoutSessionRun::leave() {
     dropScreen();
-    if (_hooks.closeSession) _hooks.closeSession();
+    // A copy: closing the page may destroy this run, and the hook with it.
+    const std::function<void()> close = _hooks.closeSession;
+    if (close) close();
 }
 
 }  // namespace kinlo

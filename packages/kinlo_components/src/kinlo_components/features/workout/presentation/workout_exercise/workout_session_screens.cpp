@@ -42,15 +42,25 @@ WorkoutCountdownScreen::WorkoutCountdownScreen(WorkoutScreenMedia media, Workout
         [this] { forward(); });
 }
 
-WorkoutCountdownScreen::~WorkoutCountdownScreen() { WorkoutCountdownScreen::dispose(); }
+WorkoutCountdownScreen::~WorkoutCountdownScreen() {
+    WorkoutCountdownScreen::dispose();
+}
 
-void WorkoutCountdownScreen::startCountdown() { _countdown->start(); }
+void WorkoutCountdownScreen::startCountdown() {
+    _countdown->start();
+}
 
-int WorkoutCountdownScreen::remainingSeconds() const { return _countdown ? _countdown->remainingSeconds() : 0; }
+int WorkoutCountdownScreen::remainingSeconds() const {
+    return _countdown ? _countdown->remainingSeconds() : 0;
+}
 
-std::string WorkoutCountdownScreen::timeText() const { return toMinutesFormat(remainingSeconds()); }
+std::string WorkoutCountdownScreen::timeText() const {
+    return toMinutesFormat(remainingSeconds());
+}
 
-bool WorkoutCountdownScreen::running() const { return _countdown && _countdown->running(); }
+bool WorkoutCountdownScreen::running() const {
+    return _countdown && _countdown->running();
+}
 
 void WorkoutCountdownScreen::dispose() {
     if (_disposed) return;
@@ -60,7 +70,8 @@ void WorkoutCountdownScreen::dispose() {
 }
 
 WorkoutPhaseScreen::WorkoutPhaseScreen(WorkoutScreenMedia media, WorkoutSessionController& session,
-                                       WorkoutSessionState::ShowPhase state, std::function<void()> closeSession)
+                                       WorkoutSessionState::ShowPhase state,
+                                       std::function<void()> closeSession)
     : WorkoutCountdownScreen(media, session, state.seconds),
       _state(std::move(state)),
       _closeSession(std::move(closeSession)) {
@@ -68,15 +79,22 @@ WorkoutPhaseScreen::WorkoutPhaseScreen(WorkoutScreenMedia media, WorkoutSessionC
     startCountdown();
 }
 
-WorkoutPhaseScreen::~WorkoutPhaseScreen() { WorkoutPhaseScreen::dispose(); }
-
-std::string WorkoutPhaseScreen::startingInLabel() { return toUpperCase("starting in"); }
-
-std::string WorkoutPhaseScreen::phaseLabel() const {
-    return toUpperCase("Phase " + std::to_string(_state.currentBlock) + " / " + std::to_string(_state.totalBlocks));
+WorkoutPhaseScreen::~WorkoutPhaseScreen() {
+    WorkoutPhaseScreen::dispose();
 }
 
-std::string WorkoutPhaseScreen::blockTitle() const { return toTitleCase(_state.block.blockName); }
+std::string WorkoutPhaseScreen::startingInLabel() {
+    return toUpperCase("starting in");
+}
+
+std::string WorkoutPhaseScreen::phaseLabel() const {
+    return toUpperCase("Phase " + std::to_string(_state.currentBlock) + " / " +
+                       std::to_string(_state.totalBlocks));
+}
+
+std::string WorkoutPhaseScreen::blockTitle() const {
+    return toTitleCase(_state.block.blockName);
+}
 
 void WorkoutPhaseScreen::forward() {
     if (disposed()) return;
@@ -86,7 +104,9 @@ void WorkoutPhaseScreen::forward() {
 void WorkoutPhaseScreen::back() {
     if (disposed()) return;
     if (_state.currentBlock == 1) {
-        if (_closeSession) _closeSession();
+        // A copy: closing the page may destroy this screen, and the hook with it.
+        const std::function<void()> close = _closeSession;
+        if (close) close();
         return;
     }
     _session.setPreviousExercise();
@@ -113,7 +133,9 @@ std::string WorkoutComingUpScreen::readyLabel() const {
     return toUpperCase(_state.currentNumberExercise == 1 ? "get ready" : "take a rest");
 }
 
-std::string WorkoutComingUpScreen::nextExerciseLabel() { return "NEXT EXERCISE"; }
+std::string WorkoutComingUpScreen::nextExerciseLabel() {
+    return "NEXT EXERCISE";
+}
 
 void WorkoutComingUpScreen::forward() {
     if (disposed()) return;
@@ -122,8 +144,10 @@ void WorkoutComingUpScreen::forward() {
 
 void WorkoutComingUpScreen::back() {
     if (disposed()) return;
-    if (_state.currentNumberExercise == 1) _session.showPhase();
-    else _session.setPreviousExercise();
+    if (_state.currentNumberExercise == 1)
+        _session.showPhase();
+    else
+        _session.setPreviousExercise();
 }
 
 WorkoutExerciseScreen::WorkoutExerciseScreen(ExercisePlayerPlatform platform, Container& container,
@@ -147,22 +171,29 @@ WorkoutExerciseScreen::WorkoutExerciseScreen(ExercisePlayerPlatform platform, Co
     };
     const std::int64_t movesToGo = _state.movesToGo;
     actions.end = [&session, movesToGo] {
-        if (movesToGo != 0) session.setNextExercise();
-        else session.showSuccess();
+        if (movesToGo != 0)
+            session.setNextExercise();
+        else
+            session.showSuccess();
     };
     if (previousOffered()) actions.previousExercise = [&session] { session.setPreviousExercise(); };
     actions.showAudioSettings = std::move(showAudioSettings);
-    _player = std::make_unique<ExercisePlayerController>(platform, std::move(exercise),
-                                                         ExercisePlayerVariant::workout(), std::move(actions));
+    _player = std::make_unique<ExercisePlayerController>(
+        platform, std::move(exercise), ExercisePlayerVariant::workout(), std::move(actions));
 }
 
-WorkoutExerciseScreen::~WorkoutExerciseScreen() { dispose(); }
+WorkoutExerciseScreen::~WorkoutExerciseScreen() {
+    dispose();
+}
 
-std::string WorkoutExerciseScreen::headerTitle() const { return toUpperCase(_state.currentBlocName); }
+std::string WorkoutExerciseScreen::headerTitle() const {
+    return toUpperCase(_state.currentBlocName);
+}
 
 std::string WorkoutExerciseScreen::moveLabel() const {
     if (_state.movesToGo == 0) return "Last move";
-    return "Move " + std::to_string(_state.currentNumberExercise) + " of " + std::to_string(_state.totalExercises);
+    return "Move " + std::to_string(_state.currentNumberExercise) + " of " +
+           std::to_string(_state.totalExercises);
 }
 
 void WorkoutExerciseScreen::leaveRequested() {
@@ -177,19 +208,24 @@ void WorkoutExerciseScreen::dispose() {
     if (_player && !_player->disposed()) _player->dispose();
 }
 
-WorkoutCompleteScreen::WorkoutCompleteScreen(WorkoutScreenMedia media, WorkoutSessionState::SessionComplete state,
+WorkoutCompleteScreen::WorkoutCompleteScreen(WorkoutScreenMedia media,
+                                             WorkoutSessionState::SessionComplete state,
                                              std::function<void()> closeSession)
     : _state(std::move(state)), _closeSession(std::move(closeSession)) {
     _sound = playOnce(media, kCompleteSound);
 }
 
-WorkoutCompleteScreen::~WorkoutCompleteScreen() { dispose(); }
+WorkoutCompleteScreen::~WorkoutCompleteScreen() {
+    dispose();
+}
 
 std::string WorkoutCompleteScreen::title() const {
     return toUpperCase(_state.workout.workoutTemplateBody.workoutName);
 }
 
-std::string WorkoutCompleteScreen::headline() { return "Complete"; }
+std::string WorkoutCompleteScreen::headline() {
+    return "Complete";
+}
 
 std::vector<WorkoutCompleteScreen::Card> WorkoutCompleteScreen::cards() const {
     const WorkoutTemplateBody& body = _state.workout.workoutTemplateBody;
@@ -202,13 +238,17 @@ std::vector<WorkoutCompleteScreen::Card> WorkoutCompleteScreen::cards() const {
 }
 
 void WorkoutCompleteScreen::close() {
-    if (_closeSession) _closeSession();
+    // A copy: closing the pages may destroy this screen, and the hook with it.
+    const std::function<void()> closeSession = _closeSession;
+    if (closeSession) closeSession();
 }
 
 void WorkoutCompleteScreen::applicationPaused() {
     if (_sound) _sound->pause();
 }
 
-void WorkoutCompleteScreen::dispose() { release(_sound); }
+void WorkoutCompleteScreen::dispose() {
+    release(_sound);
+}
 
 }  // namespace kinlo

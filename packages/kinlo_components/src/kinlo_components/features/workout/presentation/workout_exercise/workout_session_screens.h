@@ -128,8 +128,9 @@ public:
 
     // `cachedVideoPath` is the local copy of the move's video when the cache had one.
     // `showAudioSettings` opens the workout's audio settings dialog; done when it closes.
-    WorkoutExerciseScreen(ExercisePlayerPlatform platform, Container& container, WorkoutSessionController& session,
-                          WorkoutSessionState::ShowExercise state, std::optional<std::string> cachedVideoPath,
+    WorkoutExerciseScreen(ExercisePlayerPlatform platform, Container& container,
+                          WorkoutSessionController& session, WorkoutSessionState::ShowExercise state,
+                          std::optional<std::string> cachedVideoPath,
                           std::function<Task<void>()> showAudioSettings);
     WorkoutExerciseScreen(const WorkoutExerciseScreen&) = delete;
     WorkoutExerciseScreen& operator=(const WorkoutExerciseScreen&) = delete;

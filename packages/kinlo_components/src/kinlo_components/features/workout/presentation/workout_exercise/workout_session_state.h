@@ -46,28 +46,32 @@ public:
         friend bool operator==(const SessionComplete&, const SessionComplete&) = default;
     };
 
-    static WorkoutSessionState showPhase(std::int64_t seconds, std::int64_t currentBlock, std::int64_t totalBlocks,
-                                         WorkoutBlock block) {
+    static WorkoutSessionState showPhase(std::int64_t seconds, std::int64_t currentBlock,
+                                         std::int64_t totalBlocks, WorkoutBlock block) {
         return WorkoutSessionState(ShowPhase{seconds, currentBlock, totalBlocks, std::move(block)});
     }
-    static WorkoutSessionState comingUp(std::int64_t seconds, WorkoutExercise workoutExercise, Workout workout,
-                                        std::int64_t currentNumberExercise, std::int64_t totalExercises) {
+    static WorkoutSessionState comingUp(std::int64_t seconds, WorkoutExercise workoutExercise,
+                                        Workout workout, std::int64_t currentNumberExercise,
+                                        std::int64_t totalExercises) {
         return WorkoutSessionState(ComingUp{seconds, std::move(workoutExercise), std::move(workout),
                                             currentNumberExercise, totalExercises});
     }
-    static WorkoutSessionState showExercise(WorkoutExercise workoutExercise, Workout workout, std::int64_t movesToGo,
-                                            std::int64_t currentNumberExercise, std::int64_t totalExercises,
-                                            std::string currentBlocName) {
+    static WorkoutSessionState showExercise(WorkoutExercise workoutExercise, Workout workout,
+                                            std::int64_t movesToGo, std::int64_t currentNumberExercise,
+                                            std::int64_t totalExercises, std::string currentBlocName) {
         return WorkoutSessionState(ShowExercise{std::move(workoutExercise), std::move(workout), movesToGo,
-                                                currentNumberExercise, totalExercises, std::move(currentBlocName)});
+                                                currentNumberExercise, totalExercises,
+                                                std::move(currentBlocName)});
     }
-    static WorkoutSessionState sessionComplete(std::int64_t seconds, Workout workout, std::int64_t totalExercises) {
+    static WorkoutSessionState sessionComplete(std::int64_t seconds, Workout workout,
+                                               std::int64_t totalExercises) {
         return WorkoutSessionState(SessionComplete{seconds, std::move(workout), totalExercises});
     }
 
     // Exactly one handler runs, given the variant's fields.
     template <class OnPhase, class OnComingUp, class OnExercise, class OnComplete>
-    decltype(auto) when(OnPhase onPhase, OnComingUp onComingUp, OnExercise onExercise, OnComplete onComplete) const {
+    decltype(auto) when(OnPhase onPhase, OnComingUp onComingUp, OnExercise onExercise,
+                        OnComplete onComplete) const {
         struct Visit {
             OnPhase& a;
             OnComingUp& b;

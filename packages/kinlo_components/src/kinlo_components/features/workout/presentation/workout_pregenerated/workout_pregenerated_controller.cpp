@@ -14,7 +14,8 @@
 
 namespace kinlo {
 
-WorkoutPregeneratedState WorkoutPregeneratedState::copyWith(const WorkoutPregeneratedStateChanges& changes) const {
+WorkoutPregeneratedState WorkoutPregeneratedState::copyWith(
+    const WorkoutPregeneratedStateChanges& changes) const {
     WorkoutPregeneratedState copy = *this;
     if (changes.recommendedWorkouts) copy.recommendedWorkouts = *changes.recommendedWorkouts;
     if (changes.categoriesWithWorkouts) copy.categoriesWithWorkouts = *changes.categoriesWithWorkouts;
@@ -34,10 +35,12 @@ std::string WorkoutPregeneratedState::toString() const {
         return out + "]";
     };
     return "WorkoutPregeneratedState(recommendedWorkouts: " + list(recommendedWorkouts) +
-           ", categoriesWithWorkouts: " + list(categoriesWithWorkouts) + ", workouts: " + list(workouts) + ")";
+           ", categoriesWithWorkouts: " + list(categoriesWithWorkouts) + ", workouts: " + list(workouts) +
+           ")";
 }
 
-std::vector<WorkoutCategory> WorkoutPregeneratedController::configuredCategories(const SharedJson& categories) {
+std::vector<WorkoutCategory> WorkoutPregeneratedController::configuredCategories(
+    const SharedJson& categories) {
     std::vector<WorkoutCategory> configured;
     if (!categories || categories->is_null()) return configured;
     // One reading path: the held value is read again as the text it was.
@@ -56,7 +59,8 @@ std::vector<WorkoutCategory> WorkoutPregeneratedController::matchCategories(
             if (elementsAppearInBothList(candidate.tags, category.tags)) templates.push_back(candidate);
         }
         if (templates.empty()) continue;
-        matched.push_back(WorkoutCategory{.name = category.name, .tags = category.tags, .workoutTemplates = std::move(templates)});
+        matched.push_back(WorkoutCategory{
+            .name = category.name, .tags = category.tags, .workoutTemplates = std::move(templates)});
     }
     return matched;
 }
