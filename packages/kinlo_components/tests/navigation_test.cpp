@@ -78,6 +78,21 @@ TEST(RouteValue, HoldsIdsTextsAndRecordsComparedByValue) {
     EXPECT_FALSE(routeNamed("no-such-route").has_value());
 }
 
+// A prescription opened from the list carries its index; one opened without (the relief flow)
+// carries none, which the page reads as "no neighbours".
+TEST(Routes, APrescriptionsIndexIsAnIntegerOrNone) {
+    const Route listed = routes::prescription(14, 3);
+    EXPECT_EQ(listed.name, "prescription");
+    EXPECT_EQ(*listed.arguments.at("prescribedExerciseId").get<std::int64_t>(), 14);
+    EXPECT_EQ(*listed.arguments.at("index").get<std::int64_t>(), 3);
+    const Route alone = routes::prescription(14, std::nullopt);
+    EXPECT_EQ(*alone.arguments.at("prescribedExerciseId").get<std::int64_t>(), 14);
+    EXPECT_EQ(alone.arguments.count("index"), 0u);
+    // The preview and the settings are dialogs over the prescription, not pages of their own.
+    EXPECT_EQ(routeNamed("prescription-preview")->kind, Route::Kind::dialog);
+    EXPECT_EQ(routeNamed("prescription-audio-settings")->kind, Route::Kind::dialog);
+}
+
 // The module stops with a dialog open: the caller's wait ends in a later turn, not inside the stack's
 // destructor while the module is being torn down.
 TEST(NavigationStack, AStackGoneUnderAnOpenDialogEndsTheWaitInALaterTurn) {

@@ -139,10 +139,16 @@ Task<void> ExercisePlayerController::_setInitialPlaylist() {
 
 void ExercisePlayerController::_playTimerVideo(bool restart) {
     if (_disposed) return;
+    // A countdown already at 0 that is asked to run again ends again at once.
+    const bool atEnd = _timerController->finished();
     _timerController->start();
     _videoController->play();
     if (restart) start(_setInitialPlaylist());
     _audioController->play();
+    if (atEnd) {
+        runEndAction();
+        return;
+    }
     notify();
 }
 

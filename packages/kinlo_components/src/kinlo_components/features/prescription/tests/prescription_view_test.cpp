@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <qpa/qwindowsysteminterface.h>
 #include <QUrl>
 
 #include "kinlo_components/features/prescription/tests/prescription_view_support.h"
@@ -139,6 +140,10 @@ TEST_F(PrescriptionView, ThePreviewsBackArrowOnlyClosesIt) {
     EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription"}));
     EXPECT_EQ(topArgument("prescribedExerciseId"), 1);
     EXPECT_EQ(timeShown(), "0:00");
+
+    // Play on the finished exercise ends it again at once: the preview is back.
+    ASSERT_TRUE(tapControl("Play"));
+    EXPECT_TRUE(waitTop("prescription-preview"));
 }
 
 TEST_F(PrescriptionView, TheLastExercisePreviewsTheFirst) {
@@ -198,6 +203,25 @@ TEST_F(PrescriptionView, AVideoThatCannotBeOpenedShowsItsErrorAndTheCountdownRun
     ASSERT_TRUE(tapControl("Pause"));
     EXPECT_TRUE(ui().waitFor([&] { return control("Play") != nullptr; }));
     shot("player-video-error");
+}
+
+// To the background the sound stops and nothing else; back in front nothing changes until play.
+TEST_F(PrescriptionView, TheBackgroundStopsTheSoundOnly) {
+    openExercise(1, 0, neckList(30));
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(ui().waitFor([&] { return player()->soundPlaying(); }));
+    for (Qt::ApplicationState state : {Qt::ApplicationInactive, Qt::ApplicationSuspended})
+        QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(state);
+    EXPECT_FALSE(player()->soundPlaying());
+    EXPECT_TRUE(player()->isPlaying());
+    QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(
+        Qt::ApplicationActive);
+    ui().waitFor([] { return false; }, 300ms);
+    EXPECT_FALSE(player()->soundPlaying());
+    EXPECT_TRUE(player()->isPlaying());
+    ASSERT_TRUE(tapControl("Pause"));
+    ASSERT_TRUE(tapControl("Play"));
+    EXPECT_TRUE(player()->soundPlaying());
 }
 
 TEST_F(PrescriptionView, AnUnreachableAudioUrlLeavesTheExerciseRunning) {

@@ -195,7 +195,11 @@ void PrescriptionContentModel::endAction() {
 
 void PrescriptionContentModel::onApplicationState(Qt::ApplicationState state) {
     if (!_player) return;
-    if (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) _player->applicationPaused();
+    // Only the sound: the video does not play in the background anyway, and the countdown is the user's.
+    if (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden) {
+        _player->applicationPaused();
+        emit playerChanged();
+    }
 }
 
 void PrescriptionContentModel::tapPrevious() {

@@ -98,6 +98,7 @@ class PrescriptionContentModel : public PageModel {
     Q_PROPERTY(qreal aspectRatio READ aspectRatio NOTIFY playerChanged)
     Q_PROPERTY(bool hasPreviousExercise READ hasPreviousExercise NOTIFY playerChanged)
     Q_PROPERTY(QString nextVideoUrl READ nextVideoUrl NOTIFY nextChanged)
+    Q_PROPERTY(bool soundPlaying READ soundPlaying NOTIFY playerChanged)
 
 public:
     enum class VideoState { Initializing, Ready, Failed };
@@ -121,6 +122,8 @@ public:
     VideoState videoState() const;
     qreal aspectRatio() const;
     bool hasPreviousExercise() const { return _player && _player->hasPreviousExercise(); }
+    // Whether the sound playlist is asked to play (for diagnostics; nothing shows it).
+    bool soundPlaying() const { return _player && _player->audioPlayer().playing(); }
     // The video being fetched ahead for the next prescription; empty when there is none.
     QString nextVideoUrl() const { return _nextVideoUrl; }
 

@@ -30,6 +30,16 @@ KinloButton {
                 fit: Image.PreserveAspectCrop
             }
         }
+        // Rounds the picture's corners without a shader: a ring in the list's (opaque) colour whose
+        // inner edge has the tile's radius covers what lies outside it.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -12
+            radius: 20 + 12
+            color: "transparent"
+            border.width: 12
+            border.color: Qt.tint("white", Theme.prescriptionsLight)
+        }
     }
     KinloText {
         id: name
