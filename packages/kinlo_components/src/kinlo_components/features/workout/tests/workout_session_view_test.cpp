@@ -231,18 +231,22 @@ TEST_F(WorkoutSessionView, BuilderOpensTilesInOrderAndEnablesBuildWithFourAnswer
     settle();
     ASSERT_TRUE(ui().tapText("15 min"));
     EXPECT_TRUE(waitFor([&] { return named("question-1")->isEnabled(); }));
+    settle();
     ASSERT_TRUE(ui().tapText("30 min"));
     shot("builder_time_open");
     ASSERT_TRUE(ui().tap(named("question-1")->findChild<QQuickItem*>("expandedTileHeader")));
     ASSERT_TRUE(shows("Dumbbell"));
     settle();
     ASSERT_TRUE(ui().tapText("Dumbbell"));
+    settle();
     ASSERT_TRUE(ui().tapText("Kettlebell"));
+    settle();
     // Two answers so far, then a third piece of equipment: four selected answers build.
     EXPECT_FALSE(named("buildSessionButton")->isEnabled());
     ASSERT_TRUE(ui().tapText("Mat"));
     EXPECT_TRUE(waitFor([&] { return named("buildSessionButton")->isEnabled(); }));
     shot("builder_equipment_open");
+    settle();
     ASSERT_TRUE(ui().tapText("Mat"));
     EXPECT_TRUE(waitFor([&] { return !named("buildSessionButton")->isEnabled(); }));
 }
