@@ -213,6 +213,37 @@ TEST_F(WorkoutSessionView, AWorkoutWithoutMovesShowsItsOwnScreenWithAWayBack) {
     EXPECT_TRUE(waitFor([&] { return _module.topRoute() == "buildr-session-overview"; }));
 }
 
+TEST_F(WorkoutSessionView, LoadingPageWaitsThenShowsTheOverviewOrAPlainFailure) {
+    struct Case {
+        int status;
+        std::string body;
+        bool found;
+    };
+    for (const Case& c : {Case{200, envelope(workoutJson()), true},
+                          Case{200, R"({"success": false, "error_message": "no such template"})", false}}) {
+        _harness.reset();
+        _module.stack().reset(routes::sessions());
+        _module.stack().push(routes::sessionLoading());
+        chooseMiniWorkout(_module.container(), 12);
+        _http.reply(c.status, c.body);
+        openPage("SessionLoadingPage");
+        ASSERT_TRUE(shows("building your session"));
+        if (c.found) shot("session_loading");
+        // Still building a second later, whatever the backend's speed.
+        ui().waitFor([&] { _backend.advance(5ms); return false; }, 1000ms);
+        EXPECT_NE(ui().findByText("building your session"), nullptr);
+        if (c.found) {
+            EXPECT_TRUE(waitFor([&] { return _module.topRoute() == "buildr-session-overview"; }));
+            continue;
+        }
+        ASSERT_TRUE(shows("Workout not found with attributes selected"));
+        EXPECT_TRUE(ui().visibleTextsContaining({"no such template", "Exception", "Error"}).isEmpty());
+        shot("session_loading_failed");
+        ASSERT_TRUE(ui().tapText("GO BACK"));
+        EXPECT_TRUE(waitFor([&] { return _module.topRoute() == "minis"; }));
+    }
+}
+
 // The builder's four questions: opened in order, BUILD SESSION only with four answers.
 TEST_F(WorkoutSessionView, BuilderOpensTilesInOrderAndEnablesBuildWithFourAnswers) {
     _module.stack().reset(routes::sessionBuilder());
