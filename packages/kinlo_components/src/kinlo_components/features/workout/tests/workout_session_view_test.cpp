@@ -29,7 +29,8 @@ std::string emptyWorkoutJson() {
     return R"({"id": 5, "partner_id": 1, "created_at": "2024-03-01T08:30:00Z", "updated_at": "2024-03-01T08:30:00Z",
         "workout_template_body": {"workout_name": "nothing", "workout_duration": 10, "workout_modality": "Strength",
         "workout_description": "d", "workout_area_of_body": "Core", "workout_blocks": [
-          {"block_name": "X", "number_of_repetitions": 0, "exercises": [)" + exerciseJson("A", 8) + "]}]}}";
+          {"block_name": "X", "number_of_repetitions": 0, "exercises": [)" +
+           exerciseJson("A", 8) + "]}]}}";
 }
 
 // The workout pages on the module's real navigator, container and page stack; the backend and the
@@ -65,7 +66,8 @@ protected:
     void loadWorkout(const std::string& body) {
         chooseMiniWorkout(_module.container(), 12);
         _http.reply(200, envelope(body));
-        _overview = _module.container().listen(buildrSessionLoadingControllerProvider, [](const AsyncValue<Workout>&) {});
+        _overview = _module.container().listen(buildrSessionLoadingControllerProvider,
+                                               [](const AsyncValue<Workout>&) {});
         ASSERT_TRUE(ui0().waitFor(
             [&] {
                 _backend.advance(5ms);
@@ -78,7 +80,8 @@ protected:
     void openPage(const std::string& component, int height = 844) {
         _harness = std::make_unique<ViewHarness>(_module);
         _harness->view().resize(390, height);
-        ASSERT_TRUE(_harness->loadComponent(QString::fromStdString(component))) << _harness->errors().toStdString();
+        ASSERT_TRUE(_harness->loadComponent(QString::fromStdString(component)))
+            << _harness->errors().toStdString();
     }
 
     void openSession(const std::string& body, int height = 844) {
@@ -89,7 +92,9 @@ protected:
     }
 
     // Lets a tile finish opening (200 ms) before its buttons are tapped.
-    void settle() { ui().waitFor([] { return false; }, 400ms); }
+    void settle() {
+        ui().waitFor([] { return false; }, 400ms);
+    }
     ViewHarness& ui() { return *_harness; }
     // Before a page is open: a harness only for its event loop.
     ViewHarness& ui0() {
@@ -144,7 +149,8 @@ TEST_F(WorkoutSessionView, WalksPhaseComingUpAndExerciseWithTheArrows) {
     shot("session_exercise");
 
     // Skip forward: the next move of the block gets its "take a rest".
-    ASSERT_TRUE(waitFor([&] { return named("exerciseControls") != nullptr && named("exerciseControls")->isVisible(); }));
+    ASSERT_TRUE(waitFor(
+        [&] { return named("exerciseControls") != nullptr && named("exerciseControls")->isVisible(); }));
     ASSERT_TRUE(ui().tapObject("nextButton"));
     ASSERT_TRUE(shows("TAKE A REST"));
     EXPECT_TRUE(ui().visibleTextsContaining({"GET READY"}).isEmpty());
@@ -166,7 +172,8 @@ TEST_F(WorkoutSessionView, LeaveDialogStaysOrLeavesWithoutCounting) {
     ASSERT_TRUE(waitFor([&] { return _module.topRoute() == "alert-dialog"; }));
     const auto& dialog = _module.stack().top()->route;
     EXPECT_EQ(*dialog.arguments.at("title").get<std::string>(), "Leave without finishing?");
-    EXPECT_EQ(*dialog.arguments.at("content").get<std::string>(), "If you leave now, this session won't be saved.");
+    EXPECT_EQ(*dialog.arguments.at("content").get<std::string>(),
+              "If you leave now, this session won't be saved.");
     EXPECT_EQ(*dialog.arguments.at("confirmText").get<std::string>(), "Stay and Finish");
     EXPECT_EQ(*dialog.arguments.at("cancelText").get<std::string>(), "Leave Anyway");
 
@@ -183,7 +190,8 @@ TEST_F(WorkoutSessionView, SmallScreenGetsTheSmallVideoAndTheLastMoveSaysSo) {
         "updated_at": "2024-03-01T08:30:00Z", "workout_template_body": {"workout_name": "one move",
         "workout_duration": 5, "workout_modality": "Mobility", "workout_description": "d",
         "workout_area_of_body": "Core", "workout_blocks": [
-          {"block_name": "solo", "number_of_repetitions": 1, "exercises": [)" + exerciseJson("A", 8) + "]}]}}";
+          {"block_name": "solo", "number_of_repetitions": 1, "exercises": [)" +
+                               exerciseJson("A", 8) + "]}]}}";
     openSession(single, 660);
     ASSERT_TRUE(shows("STARTING IN"));
     ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
@@ -230,7 +238,12 @@ TEST_F(WorkoutSessionView, LoadingPageWaitsThenShowsTheOverviewOrAPlainFailure) 
         ASSERT_TRUE(shows("building your session"));
         if (c.found) shot("session_loading");
         // Still building a second later, whatever the backend's speed.
-        ui().waitFor([&] { _backend.advance(5ms); return false; }, 1000ms);
+        ui().waitFor(
+            [&] {
+                _backend.advance(5ms);
+                return false;
+            },
+            1000ms);
         EXPECT_NE(ui().findByText("building your session"), nullptr);
         if (c.found) {
             EXPECT_TRUE(waitFor([&] { return _module.topRoute() == "buildr-session-overview"; }));
@@ -251,7 +264,8 @@ TEST_F(WorkoutSessionView, BuilderOpensTilesInOrderAndEnablesBuildWithFourAnswer
     _http.reply(200, kEquipment);
     openPage("SessionBuilderPage");
     ASSERT_TRUE(shows("Session Builder"));
-    ASSERT_TRUE(waitFor([&] { return named("buildSessionButton") != nullptr && named("question-3") != nullptr; }));
+    ASSERT_TRUE(
+        waitFor([&] { return named("buildSessionButton") != nullptr && named("question-3") != nullptr; }));
     ASSERT_NE(named("question-1"), nullptr);
     EXPECT_FALSE(named("buildSessionButton")->isEnabled());
     EXPECT_FALSE(named("question-1")->isEnabled());
@@ -268,10 +282,9 @@ TEST_F(WorkoutSessionView, BuilderOpensTilesInOrderAndEnablesBuildWithFourAnswer
     ASSERT_TRUE(ui().tap(named("question-1")->findChild<QQuickItem*>("expandedTileHeader")));
     ASSERT_TRUE(shows("Dumbbell"));
     settle();
+    // Taps in quick succession each count.
     ASSERT_TRUE(ui().tapText("Dumbbell"));
-    settle();
     ASSERT_TRUE(ui().tapText("Kettlebell"));
-    settle();
     // Two answers so far, then a third piece of equipment: four selected answers build.
     EXPECT_FALSE(named("buildSessionButton")->isEnabled());
     ASSERT_TRUE(ui().tapText("Mat"));

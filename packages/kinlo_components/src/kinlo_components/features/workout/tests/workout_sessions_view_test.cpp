@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 using namespace workout_testing;
 using testing::ViewHarness;
 
-WorkoutTemplate templateOf(std::int64_t id, std::string name, std::vector<std::string> tags, std::string image = "") {
+WorkoutTemplate templateOf(std::int64_t id, std::string name, std::vector<std::string> tags,
+                           std::string image = "") {
     WorkoutTemplate t;
     t.id = id;
     t.name = std::move(name);
@@ -76,12 +77,13 @@ protected:
     std::unique_ptr<ViewHarness> _harness;
 };
 
-const std::vector<WorkoutTemplate> kRecommended = {templateOf(1, "Morning Mobility", {"recommended", "mobility"}),
-                                                   templateOf(2, "Desk Break", {"recommended", "desk"})};
-const std::vector<WorkoutTemplate> kAll = {templateOf(1, "Morning Mobility", {"recommended", "mobility"}),
-                                           templateOf(2, "Desk Break", {"recommended", "desk"}),
-                                           templateOf(3, "Leg Day", {"legs"}), templateOf(4, "Big Legs", {"Legs"}),
-                                           templateOf(5, "Core Express", {"core", "legs"})};
+const std::vector<WorkoutTemplate> kRecommended = {
+    templateOf(1, "Morning Mobility", {"recommended", "mobility"}),
+    templateOf(2, "Desk Break", {"recommended", "desk"})};
+const std::vector<WorkoutTemplate> kAll = {
+    templateOf(1, "Morning Mobility", {"recommended", "mobility"}),
+    templateOf(2, "Desk Break", {"recommended", "desk"}), templateOf(3, "Leg Day", {"legs"}),
+    templateOf(4, "Big Legs", {"Legs"}), templateOf(5, "Core Express", {"core", "legs"})};
 
 TEST_F(SessionsView, WithoutCategoriesEveryTemplateIsInTheGridAndNoRecommendedList) {
     configure(nullptr);
@@ -129,19 +131,23 @@ TEST_F(SessionsView, NothingToListSaysSo) {
 // The workout's audio settings, loaded alone: the rows flip the workout's flags.
 TEST_F(SessionsView, AudioSettingsRowsFlipTheWorkoutFlags) {
     _harness = std::make_unique<ViewHarness>(_module);
-    ASSERT_TRUE(_harness->loadQml(
-        "import QtQuick\nimport Kinlo\nRectangle { color: \"white\"; AudioSettingsContent { width: 342; anchors.centerIn: parent } }"))
+    ASSERT_TRUE(
+        _harness->loadQml("import QtQuick\nimport Kinlo\nRectangle { color: \"white\"; AudioSettingsContent "
+                          "{ width: 342; anchors.centerIn: parent } }"))
         << _harness->errors().toStdString();
     EXPECT_NE(ui().findByText("Audio Settings"), nullptr);
-    EXPECT_NE(ui().findByText(QString::fromUtf8("Select the types of audio you\u2019d like to hear during each exercise.")),
+    EXPECT_NE(ui().findByText(QString::fromUtf8(
+                  "Select the types of audio you\u2019d like to hear during each exercise.")),
               nullptr);
     EXPECT_NE(ui().findByText("Confirm"), nullptr);
     shot("audio_settings");
     ASSERT_TRUE(ui().tapObject("audioNameRow"));
-    EXPECT_TRUE(ui().waitFor([&] { return !_module.container().read(audioSettingsControllerProvider).audioName; }));
+    EXPECT_TRUE(
+        ui().waitFor([&] { return !_module.container().read(audioSettingsControllerProvider).audioName; }));
     EXPECT_TRUE(_module.container().read(audioSettingsControllerProvider).timingCues);
     ASSERT_TRUE(ui().tapObject("audioNameRow"));
-    EXPECT_TRUE(ui().waitFor([&] { return _module.container().read(audioSettingsControllerProvider).audioName; }));
+    EXPECT_TRUE(
+        ui().waitFor([&] { return _module.container().read(audioSettingsControllerProvider).audioName; }));
 }
 
 }  // namespace

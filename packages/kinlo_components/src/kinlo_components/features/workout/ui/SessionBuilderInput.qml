@@ -164,15 +164,18 @@ KinloScaffold {
                         width: parent.width
                         spacing: 8
 
+                        // By position: a tap changes the answers' values, not their count, so the
+                        // buttons stay and a quick second tap reaches one.
                         Repeater {
-                            model: questionTile.row ? questionTile.row.answers : []
+                            model: questionTile.row ? questionTile.row.answers.length : 0
                             CustomRectableButton {
-                                required property var modelData
+                                required property int index
+                                readonly property var answer: questionTile.row ? questionTile.row.answers[index] : null
                                 buttonSize: Qt.size(Math.min(questionTile.row.buttonWidth, parent.width),
                                                     questionTile.row.buttonHeight)
-                                text: modelData.description
-                                selected: modelData.selected
-                                onTap: root.model.toggleAnswer(questionTile.row.questionId, modelData.answerId)
+                                text: answer ? answer.description : ""
+                                selected: answer ? answer.selected : false
+                                onTap: if (answer) root.model.toggleAnswer(questionTile.row.questionId, answer.answerId)
                             }
                         }
                     }

@@ -10,7 +10,9 @@ namespace kinlo {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // The answer buttons' size by question type.
 QSize buttonSize(const std::string& type) {
@@ -34,24 +36,26 @@ QVariantList answersOf(const WorkoutQuestion& question) {
 
 SessionBuilderPageModel::SessionBuilderPageModel(QObject* parent)
     : AsyncPageModel(parent),
-      _questions({{"questionId", [](const Row& r) { return QVariant::fromValue(r.question.id); }},
-                  {"type", [](const Row& r) { return QVariant(qs(r.question.type)); }},
-                  {"question", [](const Row& r) { return QVariant(qs(r.question.question)); }},
-                  {"icon", [](const Row& r) { return QVariant(qs(r.question.icon)); }},
-                  {"answersSelected", [](const Row& r) { return QVariant(qs(r.question.answersSelected)); }},
-                  {"multipleChoice", [](const Row& r) { return QVariant(r.question.multipleChoice); }},
-                  {"canOpen", [](const Row& r) { return QVariant(r.canOpen); }},
-                  {"buttonWidth", [](const Row& r) { return QVariant(buttonSize(r.question.type).width()); }},
-                  {"buttonHeight", [](const Row& r) { return QVariant(buttonSize(r.question.type).height()); }},
-                  {"answers", [](const Row& r) { return QVariant(answersOf(r.question)); }}}) {}
+      _questions(
+          {{"questionId", [](const Row& r) { return QVariant::fromValue(r.question.id); }},
+           {"type", [](const Row& r) { return QVariant(qs(r.question.type)); }},
+           {"question", [](const Row& r) { return QVariant(qs(r.question.question)); }},
+           {"icon", [](const Row& r) { return QVariant(qs(r.question.icon)); }},
+           {"answersSelected", [](const Row& r) { return QVariant(qs(r.question.answersSelected)); }},
+           {"multipleChoice", [](const Row& r) { return QVariant(r.question.multipleChoice); }},
+           {"canOpen", [](const Row& r) { return QVariant(r.canOpen); }},
+           {"buttonWidth", [](const Row& r) { return QVariant(buttonSize(r.question.type).width()); }},
+           {"buttonHeight", [](const Row& r) { return QVariant(buttonSize(r.question.type).height()); }},
+           {"answers", [](const Row& r) { return QVariant(answersOf(r.question)); }}}) {}
 
 bool SessionBuilderPageModel::canOpen(const std::vector<WorkoutQuestion>& questions, std::size_t index) {
     return index == 0 || (index < questions.size() && !questions[index - 1].answersSelected.empty());
 }
 
 void SessionBuilderPageModel::start() {
-    follow<std::vector<WorkoutQuestion>>(buildrSessionInputControllerProvider.handle(),
-                                         [this](const std::vector<WorkoutQuestion>& questions) { show(questions); });
+    follow<std::vector<WorkoutQuestion>>(
+        buildrSessionInputControllerProvider.handle(),
+        [this](const std::vector<WorkoutQuestion>& questions) { show(questions); });
     _validUnit = container().listen(
         validWorkoutBuildrProvider,
         [this](const bool& valid) {
@@ -74,7 +78,9 @@ void SessionBuilderPageModel::toggleAnswer(int questionId, int answerId) {
         if (row.question.id != questionId) continue;
         for (const QuestionAnswer& answer : row.question.answers) {
             if (answer.id != answerId) continue;
-            container().read(buildrSessionInputControllerProvider.notifier()).toggleAnswer(answer, row.question.multipleChoice);
+            container()
+                .read(buildrSessionInputControllerProvider.notifier())
+                .toggleAnswer(answer, row.question.multipleChoice);
             return;
         }
     }

@@ -10,7 +10,9 @@
 namespace kinlo {
 
 namespace {
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 }  // namespace
 
 void SessionDetailsPageModel::start() {
@@ -27,7 +29,9 @@ void SessionDetailsPageModel::start() {
         true);
 }
 
-QString SessionDetailsPageModel::areaOfBody() const { return qs(_workout.workoutTemplateBody.workoutAreaOfBody).toUpper(); }
+QString SessionDetailsPageModel::areaOfBody() const {
+    return qs(_workout.workoutTemplateBody.workoutAreaOfBody).toUpper();
+}
 
 QString SessionDetailsPageModel::name() const {
     try {
@@ -41,15 +45,21 @@ QString SessionDetailsPageModel::durationText() const {
     return QString::number(_workout.workoutTemplateBody.workoutDuration) + " minutes";
 }
 
-QString SessionDetailsPageModel::exercisesText() const { return QString::number(_count) + " exercises"; }
+QString SessionDetailsPageModel::exercisesText() const {
+    return QString::number(_count) + " exercises";
+}
 
-QString SessionDetailsPageModel::modality() const { return qs(_workout.workoutTemplateBody.workoutModality); }
+QString SessionDetailsPageModel::modality() const {
+    return qs(_workout.workoutTemplateBody.workoutModality);
+}
 
 QString SessionDetailsPageModel::equipmentText() const {
     return qs(addBreakLinesToList(_workout.workoutTemplateBody.requiredEquipmentLabels.toVector()));
 }
 
-QString SessionDetailsPageModel::description() const { return qs(_workout.workoutTemplateBody.workoutDescription); }
+QString SessionDetailsPageModel::description() const {
+    return qs(_workout.workoutTemplateBody.workoutDescription);
+}
 
 QVariantList SessionDetailsPageModel::blocks() const {
     QVariantList out;

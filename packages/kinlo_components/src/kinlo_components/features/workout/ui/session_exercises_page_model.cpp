@@ -1,7 +1,6 @@
 #include "kinlo_components/features/workout/ui/session_exercises_page_model.h"
 
 #include <QGuiApplication>
-
 #include <cstdio>
 
 #include "kinlo_components/features/workout/ui/workout_routes.h"
@@ -15,7 +14,9 @@ namespace kinlo {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 std::string hexRgb(Color color) {
     char text[8];
@@ -27,7 +28,8 @@ std::string hexRgb(Color color) {
 
 SessionExercisesPageModel::SessionExercisesPageModel(QObject* parent) : PageModel(parent) {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (_run && (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden)) _run->applicationPaused();
+        if (_run && (state == Qt::ApplicationSuspended || state == Qt::ApplicationHidden))
+            _run->applicationPaused();
     });
 }
 
@@ -70,10 +72,14 @@ void SessionExercisesPageModel::start() {
 void SessionExercisesPageModel::onRunChanged() {
     if (!_run) return;
     const void* shown = nullptr;
-    if (_run->phase()) shown = _run->phase();
-    else if (_run->comingUp()) shown = _run->comingUp();
-    else if (_run->exercise()) shown = _run->exercise();
-    else if (_run->complete()) shown = _run->complete();
+    if (_run->phase())
+        shown = _run->phase();
+    else if (_run->comingUp())
+        shown = _run->comingUp();
+    else if (_run->exercise())
+        shown = _run->exercise();
+    else if (_run->complete())
+        shown = _run->complete();
     const bool newScreen = _serial == 0 || shown != _shown || _run->screen() != _shownScreen;
     _shown = shown;
     _shownScreen = _run->screen();
@@ -87,7 +93,8 @@ void SessionExercisesPageModel::onRunChanged() {
     const PlatformServices services = container().read(platformServicesProvider);
     if (services.fileCache != nullptr) {
         std::string url;
-        if (_run->comingUp()) url = _run->comingUp()->videoUrl();
+        if (_run->comingUp())
+            url = _run->comingUp()->videoUrl();
         else if (_run->phase() && _run->controller())
             url = _run->controller()->currentExercise().exerciseData.exerciseVideoUrl;
         if (!url.empty()) startFetch(*services.fileCache, url);
@@ -195,9 +202,13 @@ int SessionExercisesPageModel::durationSeconds() const {
     return _run && _run->exercise() ? _run->exercise()->player().exercise().durationSeconds : 0;
 }
 
-bool SessionExercisesPageModel::isPlaying() const { return _run && _run->exercise() && _run->exercise()->player().isPlaying(); }
+bool SessionExercisesPageModel::isPlaying() const {
+    return _run && _run->exercise() && _run->exercise()->player().isPlaying();
+}
 
-bool SessionExercisesPageModel::showCues() const { return _run && _run->exercise() && _run->exercise()->player().showCues(); }
+bool SessionExercisesPageModel::showCues() const {
+    return _run && _run->exercise() && _run->exercise()->player().showCues();
+}
 
 SessionExercisesPageModel::VideoState SessionExercisesPageModel::videoState() const {
     if (!_run || !_run->exercise()) return VideoState::Initializing;
@@ -230,7 +241,8 @@ QVariantList SessionExercisesPageModel::cards() const {
     QVariantList out;
     if (_run && _run->complete()) {
         for (const auto& card : _run->complete()->cards())
-            out.push_back(QVariantMap{{"iconPath", qs(card.iconPath)}, {"title", qs(card.title)}, {"subtitle", qs(card.subtitle)}});
+            out.push_back(QVariantMap{
+                {"iconPath", qs(card.iconPath)}, {"title", qs(card.title)}, {"subtitle", qs(card.subtitle)}});
     }
     return out;
 }

@@ -7,7 +7,6 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVideoSink>
-
 #include <memory>
 
 #include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_run.h"

@@ -1,8 +1,8 @@
 #include "kinlo_components/features/workout/ui/session_loading_page_model.h"
 
-#include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
 #include <QPointer>
 
+#include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
 #include "kinlo_components/navigation/routes.h"
 
 namespace kinlo {

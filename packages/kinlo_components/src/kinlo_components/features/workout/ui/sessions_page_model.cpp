@@ -8,7 +8,9 @@ namespace kinlo {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QVariantList itemsOf(const ReadOnlyList<WorkoutTemplate>& templates) {
     QVariantList out;
@@ -33,22 +35,28 @@ void SessionsPageModel::start() {
 }
 
 SessionsPageModel::Body SessionsPageModel::body() const {
-    if (_content.recommendedWorkouts.empty() && _content.categoriesWithWorkouts.empty() && _content.workouts.empty())
+    if (_content.recommendedWorkouts.empty() && _content.categoriesWithWorkouts.empty() &&
+        _content.workouts.empty())
         return Body::Empty;
     if (!_content.workouts.empty()) return Body::Grid;
     return Body::Categories;
 }
 
-QVariantList SessionsPageModel::recommended() const { return itemsOf(_content.recommendedWorkouts); }
+QVariantList SessionsPageModel::recommended() const {
+    return itemsOf(_content.recommendedWorkouts);
+}
 
 QVariantList SessionsPageModel::categories() const {
     QVariantList out;
     for (const WorkoutCategory& category : _content.categoriesWithWorkouts)
-        out.push_back(QVariantMap{{"name", qs(category.name)}, {"workouts", itemsOf(category.workoutTemplates)}});
+        out.push_back(
+            QVariantMap{{"name", qs(category.name)}, {"workouts", itemsOf(category.workoutTemplates)}});
     return out;
 }
 
-QVariantList SessionsPageModel::workouts() const { return itemsOf(_content.workouts); }
+QVariantList SessionsPageModel::workouts() const {
+    return itemsOf(_content.workouts);
+}
 
 void SessionsPageModel::choose(qint64 templateId) {
     if (navigator() == nullptr) return;

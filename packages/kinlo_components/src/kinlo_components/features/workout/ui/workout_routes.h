@@ -11,7 +11,9 @@ inline Route audioSettingsDialog() {
 
 // An exercise of the session overview with its video looping.
 inline Route exerciseDialog(const std::string& name, const std::string& videoUrl) {
-    return {"workout-exercise-dialog", "SessionExerciseDialog", {{"name", name}, {"videoUrl", videoUrl}},
+    return {"workout-exercise-dialog",
+            "SessionExerciseDialog",
+            {{"name", name}, {"videoUrl", videoUrl}},
             Route::Kind::dialog};
 }
 
