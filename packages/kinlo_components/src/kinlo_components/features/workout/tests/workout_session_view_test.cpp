@@ -33,6 +33,22 @@ std::string emptyWorkoutJson() {
            exerciseJson("A", 8) + "]}]}}";
 }
 
+// An exercise with two written form cues.
+std::string exerciseWithCuesJson(const std::string& name, int seconds) {
+    std::string json = exerciseJson(name, seconds);
+    const std::string data = R"("exercise_data": {)";
+    const std::string cue =
+        R"({"id": %1, "exercise_id": 5, "label": "%2", "created_at": "2024-03-01T08:30:00Z",
+        "updated_at": "2024-03-01T08:30:00Z"})";
+    const auto cueJson = [&](int id, const std::string& label) {
+        return QString::fromStdString(cue).arg(id).arg(QString::fromStdString(label)).toStdString();
+    };
+    json.replace(json.find(data), data.size(),
+                 data + R"("exercise_cues": [)" + cueJson(1, "Keep your back flat") + ", " +
+                     cueJson(2, "Breathe out as you lift") + "], ");
+    return json;
+}
+
 // The workout pages on the module's real navigator, container and page stack; the backend and the
 // media are fakes whose time the test moves on while it waits.
 class WorkoutSessionView : public ::testing::Test {
@@ -191,7 +207,7 @@ TEST_F(WorkoutSessionView, SmallScreenGetsTheSmallVideoAndTheLastMoveSaysSo) {
         "workout_duration": 5, "workout_modality": "Mobility", "workout_description": "d",
         "workout_area_of_body": "Core", "workout_blocks": [
           {"block_name": "solo", "number_of_repetitions": 1, "exercises": [)" +
-                               exerciseJson("A", 8) + "]}]}}";
+                               exerciseWithCuesJson("A", 8) + "]}]}}";
     openSession(single, 660);
     ASSERT_TRUE(shows("STARTING IN"));
     ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
@@ -203,6 +219,17 @@ TEST_F(WorkoutSessionView, SmallScreenGetsTheSmallVideoAndTheLastMoveSaysSo) {
     EXPECT_NE(ui().findByText("Last move"), nullptr);
     EXPECT_TRUE(ui().visibleTextsContaining({"Move 1 of"}).isEmpty());
     shot("session_exercise_small");
+
+    // The written cues replace the move counter and the controls (shown once the video plays).
+    ASSERT_TRUE(
+        waitFor([&] { return named("videoOutput") != nullptr && named("videoOutput")->isVisible(); }));
+    ASSERT_TRUE(ui().tapObject("cuesButton"));
+    ASSERT_TRUE(shows("Keep your back flat"));
+    EXPECT_NE(ui().findByText("Breathe out as you lift"), nullptr);
+    EXPECT_TRUE(waitFor([&] { return ui().visibleTextsContaining({"Last move"}).isEmpty(); }));
+    shot("session_exercise_cues");
+    ASSERT_TRUE(ui().tapObject("cuesButton"));
+    EXPECT_TRUE(shows("Last move"));
 
     // The countdown runs out: the complete screen with every move counted.
     ASSERT_TRUE(waitFor([&] { return ui().findByText("Complete") != nullptr; }, 15000ms));
