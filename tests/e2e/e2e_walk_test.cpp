@@ -419,5 +419,115 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"GET /api/v1/assessments/999", 404}}}),
     [](const auto& info) { return info.param.name; });
 
+
+struct WorkoutWalk {
+    std::string name;
+    std::string walk;
+    std::string config;
+    Json configuration;  // over the demo keys; apiBaseUrl is the backend's
+    int started;
+    int completed;
+    // The workout requests, in the order they were made: path and the query's keys in order. Those
+    // after the first `ordered` may reach the backend in any order (they are sent together).
+    std::vector<std::pair<std::string, std::vector<std::string>>> workoutRequests;
+    std::size_t ordered;
+    std::vector<std::string> screenshots;
+};
+
+void PrintTo(const WorkoutWalk& walk, std::ostream* os) { *os << walk.name; }
+
+// The keys of a request target's query, in the order sent.
+std::vector<std::string> queryKeys(const std::string& target) {
+    std::vector<std::string> keys;
+    const auto question = target.find('?');
+    if (question == std::string::npos) return keys;
+    std::istringstream pairs(target.substr(question + 1));
+    for (std::string pair; std::getline(pairs, pair, '&');) {
+        std::string key = pair.substr(0, pair.find('='));
+        // Brackets arrive percent-encoded.
+        for (auto [from, to] : {std::pair{"%5B", "["}, std::pair{"%5D", "]"}, std::pair{"%5b", "["}, std::pair{"%5d", "]"}}) {
+            for (auto at = key.find(from); at != std::string::npos; at = key.find(from)) key.replace(at, 3, to);
+        }
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+class E2eWorkoutWalk : public E2eWalk, public ::testing::WithParamInterface<WorkoutWalk> {};
+
+// A workout from its first screen to the end of the walk: the workout requests the backend got and
+// the usage the module reported on leaving.
+TEST_P(E2eWorkoutWalk, FetchesTheWorkoutPlaysItAndCountsIt) {
+    const WorkoutWalk& walk = GetParam();
+    const std::string backend = startBackend();
+    Json configuration = {{"apiKey", "demo-key"}, {"userId", "demo-user"}, {"apiBaseUrl", backend}};
+    for (const auto& [key, value] : walk.configuration.items()) configuration[key] = value;
+    std::ofstream(_dir / walk.config) << configuration.dump();
+
+    const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / walk.walk, backend);
+    ASSERT_TRUE(run.exitCode.has_value()) << "kinlo-host did not exit" << transcript(run);
+    EXPECT_EQ(*run.exitCode, 0) << transcript(run);
+    const std::string usage = R"({"assessmentsStarted":0,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":)" +
+                              std::to_string(walk.started) + R"(,"workoutsCompleted":)" +
+                              std::to_string(walk.completed) + "}";
+    EXPECT_EQ(linesStartingWith(run.out, "receiveResult: "), std::vector<std::string>{usage}) << transcript(run);
+    for (const std::string& shot : walk.screenshots)
+        EXPECT_TRUE(fs::exists(_dir / "screenshots" / shot)) << shot << transcript(run);
+
+    std::vector<std::pair<std::string, std::vector<std::string>>> made;
+    for (const Json& request : recordedRequests()) {
+        const std::string path = request.at("path").get<std::string>();
+        if (!path.starts_with("/api/v1/workout_templates") && !path.starts_with("/api/v1/exercises")) continue;
+        EXPECT_EQ(request.at("method"), "GET") << path;
+        EXPECT_EQ(request.at("status"), 200) << path << transcript(run);
+        made.emplace_back(path, queryKeys(request.at("target").get<std::string>()));
+    }
+    auto expected = walk.workoutRequests;
+    if (made.size() == expected.size()) {
+        std::sort(made.begin() + static_cast<std::ptrdiff_t>(walk.ordered), made.end());
+        std::sort(expected.begin() + static_cast<std::ptrdiff_t>(walk.ordered), expected.end());
+    }
+    EXPECT_EQ(made, expected) << transcript(run);
+}
+
+using Keys = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, E2eWorkoutWalk,
+    ::testing::Values(
+        // Builder questions on entry, again after the two-second wait (cleared for the next visit),
+        // then the workout of the four answers; played to the end.
+        WorkoutWalk{"BuilderToComplete",
+                    "workout_builder.walk",
+                    "workout_start.json",
+                    {{"startingPage", "workout"}},
+                    1,
+                    1,
+                    {{"/api/v1/workout_templates/attributes", {}},
+                     {"/api/v1/exercises/equipment", {}},
+                     {"/api/v1/workout_templates/attributes", {}},
+                     {"/api/v1/workout_templates/generate_workout_from_attributes",
+                      Keys{"duration", "area_of_body", "modality", "user_id", "available_equipment[3]"}},
+                     {"/api/v1/exercises/equipment", {}}},
+                    2,
+                    {"05-overview.png", "05-exercise-dialog.png", "08-exercise.png", "09-complete.png"}},
+        // The recommended list, then all templates; the chosen template's workout; left on move 1.
+        WorkoutWalk{"PremadeLeftAnyway",
+                    "workout_premade_leave.walk",
+                    "workout_minis_start.json",
+                    {{"startingPage", "minis"},
+                     {"workout_categories",
+                      Json::array({{{"name", "Legs"}, {"tags", {"legs"}}},
+                                   {{"name", "Core"}, {"tags", {"core", "Legs"}}},
+                                   {{"name", "Nothing"}, {"tags", {"Mobility"}}}})}},
+                    1,
+                    0,
+                    {{"/api/v1/workout_templates/list", Keys{"tags"}},
+                     {"/api/v1/workout_templates/list", {}},
+                     {"/api/v1/workout_templates/12/generate_workout", Keys{"user_id"}}},
+                    3,
+                    {"01-sessions.png", "03-exercise.png", "04-leave-dialog.png"}}),
+    [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace kinlo::e2e

@@ -487,5 +487,39 @@ TEST_F(ScreenReaderWalk, ThePlayersControlsAndThePreviousExerciseAction) {
     ASSERT_NE(showing(nodes, "Side Plank"), nullptr) << transcript(nodes);
 }
 
+
+// The builder answered through the reader's press on its tiles and answers; on the phase screen
+// the arrows read "Back" and "Next" and the countdown is a timer node.
+TEST_F(ScreenReaderWalk, BuilderAnswersAndTheSessionArrowsByPressActions) {
+    startHost(R"({"apiKey": "demo-key", "userId": "demo-user", "apiBaseUrl": ")" + _backendUrl +
+              R"(", "startingPage": "workout"})");
+    ASSERT_NE(frame(), nullptr) << startFailure();
+    std::vector<Node> nodes = waitForShowing({"Time", "Equipment", "Body Area", "Focus"});
+    ASSERT_NE(showing(nodes, "BUILD SESSION"), nullptr) << transcript(nodes);
+    const std::vector<std::pair<std::string, std::string>> answers{
+        {"Time", "10 min"}, {"Equipment", "Yoga Mat"}, {"Body Area", "Full Body"}, {"Focus", "Mobility"}};
+    for (const auto& [tile, answer] : answers) {
+        ASSERT_NE(showing(nodes, tile), nullptr) << tile << transcript(nodes);
+        ASSERT_TRUE(press(showing(nodes, tile)->accessible.get())) << tile << transcript(nodes);
+        nodes = waitForShowing({answer});
+        ASSERT_NE(showing(nodes, answer), nullptr) << answer << transcript(nodes);
+        ASSERT_TRUE(press(showing(nodes, answer)->accessible.get())) << answer << transcript(nodes);
+        // The tile now says its answer.
+        nodes = waitForShowing({tile + ", " + answer});
+    }
+    ASSERT_TRUE(press(showing(nodes, "BUILD SESSION")->accessible.get())) << transcript(nodes);
+    nodes = waitForShowing({"Get Started"});
+    ASSERT_TRUE(press(showing(nodes, "Get Started")->accessible.get())) << transcript(nodes);
+
+    nodes = waitForShowing({"Back", "Next"}, ATSPI_ROLE_PUSH_BUTTON);
+    const auto timer = std::find_if(nodes.begin(), nodes.end(), [](const Node& node) {
+        return node.showing && node.name.starts_with("Time remaining 0:0");
+    });
+    ASSERT_NE(timer, nodes.end()) << transcript(nodes);
+    ASSERT_TRUE(press(showing(nodes, "Next")->accessible.get())) << transcript(nodes);
+    nodes = waitForShowing({"GET READY", "NEXT EXERCISE"});
+    EXPECT_NE(showing(nodes, "Back"), nullptr) << transcript(nodes);
+}
+
 }  // namespace
 }  // namespace kinlo::e2e

@@ -1,0 +1,154 @@
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kinlo_components/features/workout/domain/workout_template.h"
+#include "kinlo_components/features/workout/presentation/audio_settings_controller.h"
+#include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
+#include "kinlo_components/navigation/routes.h"
+#include "kinlo_components/persistence/module_keys_manager.h"
+#include "kinlo_view_testing/test_module.h"
+#include "kinlo_view_testing/view_harness.h"
+#include "workout_fixture.h"
+
+Q_IMPORT_QML_PLUGIN(KinloPlugin)
+
+namespace kinlo {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace workout_testing;
+using testing::ViewHarness;
+
+WorkoutTemplate templateOf(std::int64_t id, std::string name, std::vector<std::string> tags,
+                           std::string image = "") {
+    WorkoutTemplate t;
+    t.id = id;
+    t.name = std::move(name);
+    t.tags = std::move(tags);
+    t.duration = 10;
+    t.description = "Short and sweet.";
+    t.linkToImage = std::move(image);
+    return t;
+}
+
+std::string listBody(const std::vector<WorkoutTemplate>& templates) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& t : templates) list.push_back(t.toJson());
+    return envelope(list.dump());
+}
+
+// "Your Sessions" on the module's real navigator and container, the backend a fake.
+class SessionsView : public ::testing::Test {
+protected:
+    void SetUp() override { ViewHarness::ensureApp(); }
+    void TearDown() override { _harness.reset(); }
+
+    void configure(nlohmann::ordered_json categories) {
+        ModuleKeysUpdate update{.apiBaseUrl = kBase, .apiKey = "k", .userId = "user-1"};
+        if (!categories.is_null())
+            update.workoutCategories = std::make_shared<const nlohmann::ordered_json>(std::move(categories));
+        _module.container().read(moduleKeysManagerProvider.notifier()).updateModuleKeys(update);
+    }
+
+    void open(const std::vector<WorkoutTemplate>& recommended, const std::vector<WorkoutTemplate>& all) {
+        _http.reply(200, listBody(recommended));
+        _http.reply(200, listBody(all));
+        _module.stack().reset(routes::sessions());
+        _harness = std::make_unique<ViewHarness>(_module);
+        ASSERT_TRUE(_harness->loadComponent("SessionsPage")) << _harness->errors().toStdString();
+        ASSERT_TRUE(ui().waitFor([&] {
+            _backend.advance(1ms);
+            return ui().findByObjectName("sessionsContent") != nullptr;
+        }));
+        ui().waitForFrame();
+    }
+
+    ViewHarness& ui() { return *_harness; }
+    void shot(const QString& name) { EXPECT_FALSE(_harness->screenshot("workout/" + name).isEmpty()); }
+
+    ManualScheduler _backend;
+    FakeHttpTransport _http{_backend, 1ms};
+    testing::TestModule _module{&_http};
+    std::unique_ptr<ViewHarness> _harness;
+};
+
+const std::vector<WorkoutTemplate> kRecommended = {
+    templateOf(1, "Morning Mobility", {"recommended", "mobility"}),
+    templateOf(2, "Desk Break", {"recommended", "desk"})};
+const std::vector<WorkoutTemplate> kAll = {
+    templateOf(1, "Morning Mobility", {"recommended", "mobility"}),
+    templateOf(2, "Desk Break", {"recommended", "desk"}), templateOf(3, "Leg Day", {"legs"}),
+    templateOf(4, "Big Legs", {"Legs"}), templateOf(5, "Core Express", {"core", "legs"})};
+
+TEST_F(SessionsView, WithoutCategoriesEveryTemplateIsInTheGridAndNoRecommendedList) {
+    configure(nullptr);
+    open(kRecommended, kAll);
+    ASSERT_NE(ui().findByText("Your Sessions"), nullptr);
+    for (const auto& t : kAll) EXPECT_NE(ui().findByText(QString::fromStdString(t.name)), nullptr) << t.name;
+    EXPECT_TRUE(ui().visibleTextsContaining({"Recommended for you"}).isEmpty());
+    // Two columns: the first two items side by side, the third below the first.
+    const auto items = ui().findAllByObjectName("workoutItem");
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0]->mapToScene({}).y(), items[1]->mapToScene({}).y());
+    EXPECT_LT(items[0]->mapToScene({}).x(), items[1]->mapToScene({}).x());
+    EXPECT_EQ(items[2]->mapToScene({}).x(), items[0]->mapToScene({}).x());
+    EXPECT_GT(items[2]->mapToScene({}).y(), items[0]->mapToScene({}).y());
+    shot("sessions_grid");
+
+    // A tap chooses the template and opens the loading page.
+    ASSERT_TRUE(ui().tap(items[2]));
+    EXPECT_EQ(_module.container().read(selectedWorkoutIdProvider), std::optional<std::int64_t>(3));
+    EXPECT_EQ(_module.topRoute(), "buildr-session-loading");
+}
+
+TEST_F(SessionsView, CategoriesShowTheRecommendedListAndOneRowPerMatchedCategory) {
+    configure(nlohmann::ordered_json::parse(
+        R"([{"name": "Legs", "tags": ["legs"]}, {"name": "Nothing here", "tags": ["yoga"]}, {"name": "Core", "tags": ["core"]}])"));
+    open(kRecommended, kAll);
+    ASSERT_NE(ui().findByText("Recommended for you"), nullptr);
+    EXPECT_NE(ui().findByText("Legs"), nullptr);
+    EXPECT_NE(ui().findByText("Core"), nullptr);
+    EXPECT_TRUE(ui().visibleTextsContaining({"Nothing here"}).isEmpty());
+    // Tags match exactly: "Big Legs" (tagged Legs) is in no row; "Core Express" is in both.
+    EXPECT_TRUE(ui().visibleTextsContaining({"Big Legs"}).isEmpty());
+    EXPECT_EQ(ui().findAllByObjectName("workoutRecommendedItem").size(), 2);
+    EXPECT_NE(ui().findByText("10 min"), nullptr);
+    shot("sessions_categories");
+}
+
+TEST_F(SessionsView, NothingToListSaysSo) {
+    configure(nullptr);
+    open({}, {});
+    EXPECT_NE(ui().findByText(QString::fromUtf8("You don\u2019t have any sessions yet!")), nullptr);
+    shot("sessions_empty");
+}
+
+// The workout's audio settings, loaded alone: the rows flip the workout's flags.
+TEST_F(SessionsView, AudioSettingsRowsFlipTheWorkoutFlags) {
+    _harness = std::make_unique<ViewHarness>(_module);
+    ASSERT_TRUE(
+        _harness->loadQml("import QtQuick\nimport Kinlo\nRectangle { color: \"white\"; AudioSettingsContent "
+                          "{ width: 342; anchors.centerIn: parent } }"))
+        << _harness->errors().toStdString();
+    EXPECT_NE(ui().findByText("Audio Settings"), nullptr);
+    EXPECT_NE(ui().findByText(QString::fromUtf8(
+                  "Select the types of audio you\u2019d like to hear during each exercise.")),
+              nullptr);
+    EXPECT_NE(ui().findByText("Confirm"), nullptr);
+    shot("audio_settings");
+    ASSERT_TRUE(ui().tapObject("audioNameRow"));
+    EXPECT_TRUE(
+        ui().waitFor([&] { return !_module.container().read(audioSettingsControllerProvider).audioName; }));
+    EXPECT_TRUE(_module.container().read(audioSettingsControllerProvider).timingCues);
+    ASSERT_TRUE(ui().tapObject("audioNameRow"));
+    EXPECT_TRUE(
+        ui().waitFor([&] { return _module.container().read(audioSettingsControllerProvider).audioName; }));
+}
+
+}  // namespace
+}  // namespace kinlo
