@@ -12,6 +12,9 @@
 #include <QVideoSink>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -76,6 +79,9 @@ public:
         _server.set_file_extension_and_mimetype_mapping("mp4", "video/mp4");
         _server.set_mount_point("/files", folder);
         _server.Get(R"(/slow/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
+            ++slowRequests;
+            if (std::getenv("KINLO_BENCH_TRACE"))
+                std::fprintf(stderr, "GET %s %s\n", request.path.c_str(), request.get_header_value("Range").c_str());
             auto body = std::make_shared<std::string>(readFile(_folder + "/" + std::string(request.matches[1])));
             if (body->empty()) {
                 response.status = 404;
@@ -100,6 +106,9 @@ public:
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
 
+    // Requests for /slow/ so far.
+    std::atomic<int> slowRequests = 0;
+
 private:
     static std::string readFile(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
@@ -112,50 +121,45 @@ private:
     std::thread _thread;
 };
 
-// The module's file cache, with two knobs: URLs holding `salted` get `?round=N` appended inside the
-// cache (so each round starts with nothing stored for them), and while `blockSalted` is set their
-// fetches fail at once (the cache stays empty for them). Completed fetches are written down.
+// The module's file cache; while `blockMatching` is set, fetches of URLs holding `matching` fail at
+// once, so the cache stays empty for them. Completed fetches are written down.
 class BenchFileCache final : public FileCache {
 public:
-    BenchFileCache(FileCache& inner, std::string salted) : _inner(inner), _salted(std::move(salted)) {}
+    BenchFileCache(FileCache& inner, std::string matching) : _inner(inner), _matching(std::move(matching)) {}
 
-    Task<std::optional<CachedFile>> lookup(std::string url) override { return _inner.lookup(key(url)); }
+    Task<std::optional<CachedFile>> lookup(std::string url) override {
+        if (std::getenv("KINLO_BENCH_TRACE")) std::fprintf(stderr, "lookup %s\n", url.c_str());
+        return _inner.lookup(std::move(url));
+    }
     Task<CachedFile> fetch(std::string url) override {
-        const bool blocked = blockSalted && isSalted(url);
-        const std::string keyed = key(url);
+        const bool blocked = blockMatching && !_matching.empty() && url.find(_matching) != std::string::npos;
+        if (std::getenv("KINLO_BENCH_TRACE")) std::fprintf(stderr, "fetch %s%s\n", url.c_str(), blocked ? " (kept out)" : "");
         if (blocked) ++refused;
-        return fetchKeyed(keyed, blocked);
+        return fetchOrFail(std::move(url), blocked);
     }
+    bool fetched(const std::string& url) const { return _done.count(url) > 0; }
 
-    std::string key(const std::string& url) const {
-        return isSalted(url) ? url + (url.find('?') == std::string::npos ? "?" : "&") + "round=" + std::to_string(round)
-                             : url;
-    }
-    bool fetched(const std::string& url) const { return _done.count(key(url)) > 0; }
-
-    int round = 0;
-    bool blockSalted = false;
+    bool blockMatching = false;
     int refused = 0;
 
 private:
-    bool isSalted(const std::string& url) const { return !_salted.empty() && url.find(_salted) != std::string::npos; }
-    Task<CachedFile> fetchKeyed(std::string keyed, bool blocked) {
+    Task<CachedFile> fetchOrFail(std::string url, bool blocked) {
         if (blocked) throw std::runtime_error("kept out of the cache");
-        Task<CachedFile> fetching = _inner.fetch(keyed);
+        Task<CachedFile> fetching = _inner.fetch(url);
         CachedFile file = co_await std::move(fetching);
-        _done.insert(keyed);
+        _done.insert(url);
         co_return file;
     }
 
     FileCache& _inner;
-    std::string _salted;
+    std::string _matching;
     std::set<std::string> _done;
 };
 
 // The module on the scripted backend, its media through `cache`, the stack drawn as the root view draws it.
 class Screens {
 public:
-    explicit Screens(const std::string& saltedUrls = {}) : cache(_files, saltedUrls) {
+    explicit Screens(const std::string& keptOut = {}) : cache(_files, keptOut) {
         module.container()
             .read(moduleKeysManagerProvider.notifier())
             .updateModuleKeys({.apiBaseUrl = testing::kBackend, .apiKey = "k", .userId = "user-1"});
@@ -196,8 +200,13 @@ public:
         QPointer<QVideoSink> watched;
         QMetaObject::Connection connection;
         bool sawPage = false;
+        longestStall = 0;
+        auto lastTurn = Clock::now();
         runUntil(
             [&] {
+                const auto now = Clock::now();
+                longestStall = std::max(longestStall, msBetween(lastTurn, now));
+                lastTurn = now;
                 if (frame) return true;
                 PrescriptionContentModel* model = content(name);
                 QVideoSink* sink = model ? model->videoSink() : nullptr;
@@ -224,16 +233,30 @@ public:
     }
 
     // Pops the top page and waits until no player page shows.
+    // `leaveStall` is then the longest the UI thread was kept from its event loop meanwhile, in ms.
     void leave() {
+        auto lastTurn = Clock::now();
         module.stack().pop();
-        runUntil([&] { return shown("prescriptionContent") == nullptr; }, 5s, "the page to go");
-        settle(200ms);
+        leaveStall = 0;
+        const auto until = Clock::now() + 300ms;
+        runUntil(
+            [&] {
+                const auto now = Clock::now();
+                leaveStall = std::max(leaveStall, msBetween(lastTurn, now));
+                lastTurn = now;
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return now >= until && shown("prescriptionContent") == nullptr;
+            },
+            5s, "the page to go");
     }
+    double leaveStall = 0;
 
     // Times the watch on a sink started after its first frame had already arrived (the figure is then late).
     int lateWatches = 0;
     // When the last firstFrameOf first found the player page (built, its video not necessarily shown).
     Clock::time_point pageShown;
+    // The longest the UI thread went without returning to the event loop during the last firstFrameOf, in ms.
+    double longestStall = 0;
 
     testing::ScriptedBackend backend;
     QTemporaryDir dir;

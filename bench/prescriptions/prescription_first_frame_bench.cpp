@@ -19,6 +19,10 @@ namespace {
 using namespace kinlo;
 using namespace kinlo::bench;
 
+// How long stopping and deleting the bare player held the UI thread, and the longest stall while a
+// prescription page was left, in ms.
+std::vector<double> bareStop, pageLeave;
+
 double bareOpen(const QString& file) {
     const auto start = Clock::now();
     auto* player = new QMediaPlayer;
@@ -32,8 +36,10 @@ double bareOpen(const QString& file) {
     player->play();
     runUntil([&] { return frame.has_value(); }, 20s, "the bare player's first frame");
     QObject::disconnect(sink, nullptr, nullptr, nullptr);
+    const auto stopping = Clock::now();
     player->stop();
-    player->deleteLater();
+    delete player;
+    bareStop.push_back(msBetween(stopping, Clock::now()));
     return msBetween(start, *frame);
 }
 
@@ -46,6 +52,7 @@ double prescriptionOpen(Screens& screens) {
     const auto frame = screens.firstFrameOf("Bridge");
     toPage.push_back(msBetween(start, screens.pageShown));
     screens.leave();
+    pageLeave.push_back(screens.leaveStall);
     return msBetween(start, frame);
 }
 
@@ -71,6 +78,8 @@ int main(int argc, char** argv) {
         settle();
         prescriptionOpen(screens);
         toPage.clear();
+        bareStop.clear();
+        pageLeave.clear();
 
         std::vector<double> ours, bare, ratios;
         for (int i = 0; i < pairs; ++i) {
@@ -94,6 +103,9 @@ int main(int argc, char** argv) {
         std::printf("bare QMediaPlayer + QVideoSink on the same file: %.1f ms median (%.1f..%.1f)\n", median(bare),
                     *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()));
         std::printf("median ratio over %d alternating pairs: %.2fx (target 1.2x)\n", pairs, median(ratios));
+        std::printf("leaving a playing video: bare stop and delete %.1f ms median, longest UI stall while a page is left "
+                    "%.1f ms median (max %.1f)\n",
+                    median(bareStop), median(pageLeave), *std::max_element(pageLeave.begin(), pageLeave.end()));
         if (screens.lateWatches > 0) std::printf("(%d samples caught the frame late)\n", screens.lateWatches);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
