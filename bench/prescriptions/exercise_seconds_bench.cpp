@@ -14,6 +14,16 @@
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
 
+namespace {
+// The 1-minute load average: lateness on a shared machine is read against it.
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    in >> one;
+    return one;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace kinlo;
     using namespace kinlo::bench;
@@ -64,6 +74,7 @@ int main(int argc, char** argv) {
         std::vector<int> missing;
         double maxLate = 0;
         int maxLateAt = -1, overFrame = 0;
+        std::vector<double> lateness;
         for (int s = duration - 1; s >= 0; --s) {
             const auto found = firstSeen.find(s);
             if (found == firstSeen.end()) {
@@ -71,6 +82,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             const double late = msBetween(*started, found->second) - (duration - 1 - s) * 1000.0;
+            lateness.push_back(late);
             if (late > 16.7) ++overFrame;
             if (late > maxLate || maxLateAt < 0) {
                 maxLate = late;
@@ -88,6 +100,7 @@ int main(int argc, char** argv) {
         std::printf("\nsteps other than one second down: %d\n", outOfOrder);
         std::printf("max lateness of a second: %.1f ms (at %d), seconds later than 16.7 ms: %d\n", maxLate, maxLateAt,
                     overFrame);
+        std::printf("median lateness %.1f ms; machine load while it ran: %s\n", median(lateness), loadAverage().c_str());
         std::printf("end reported %.1f ms after it was due\n", endLate);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
