@@ -3,7 +3,8 @@
 // prefetch (the finished prescription fetched the next video into the file cache while it played)
 // against the same with the cache kept empty for that video. Every sample runs in a fresh module
 // with a fresh cache (the module remembers what it found for a URL); the two kinds alternate in one
-// run. Prints the medians and the ratio (target: under half).
+// run. Prints the medians and the ratio (target: under half), and per sample the longest the UI thread
+// spent deleting objects left for deletion (the finished page's and the preview's media among them).
 //   xvfb-run -a build/main/bench/prescriptions/kinlo_next_prescription_bench [pairs [video]]
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -23,6 +24,7 @@ struct Sample {
     double toFrame = 0;
     double toPage = 0;
     double stall = 0;
+    double deletion = 0;
     double prefetch = 0;
     // Requests for the next video after the tap.
     int requestsAfter = 0;
@@ -63,6 +65,7 @@ Sample nextFromPreview(MediaFolderServer& server, const std::string& video, bool
     sample.toFrame = msBetween(tapped, screens.firstFrameOf("Second", 60s));
     sample.toPage = msBetween(tapped, screens.pageShown);
     sample.stall = screens.longestStall;
+    sample.deletion = screens.longestDeletion;
     sample.requestsAfter = server.slowRequests - before;
     sample.keptOut = screens.cache.refused;
     screens.leave();
@@ -95,11 +98,11 @@ int main(int argc, char** argv) {
             prefetches.push_back(a.prefetch);
             without.push_back(b.toFrame);
             ratios.push_back(a.toFrame / b.toFrame);
-            std::printf("pair %d: with prefetch %.1f ms (page shown at %.1f ms, longest UI stall %.1f ms, %d requests after "
-                        "the tap), empty cache %.1f ms (page %.1f ms, stall %.1f ms, %d requests after the tap, %d fetches "
-                        "kept out)\n",
-                        i + 1, a.toFrame, a.toPage, a.stall, a.requestsAfter, b.toFrame, b.toPage, b.stall, b.requestsAfter,
-                        b.keptOut);
+            std::printf("pair %d: with prefetch %.1f ms (page shown at %.1f ms, longest UI stall %.1f ms, longest deletion "
+                        "%.1f ms, %d requests after the tap), empty cache %.1f ms (page %.1f ms, stall %.1f ms, deletion "
+                        "%.1f ms, %d requests after the tap, %d fetches kept out)\n",
+                        i + 1, a.toFrame, a.toPage, a.stall, a.deletion, a.requestsAfter, b.toFrame, b.toPage, b.stall,
+                        b.deletion, b.requestsAfter, b.keptOut);
         }
         std::printf("next video: %s at 2 MB/s, in the cache %.0f ms (median) after the first page opened\n",
                     video.c_str(), median(prefetches));

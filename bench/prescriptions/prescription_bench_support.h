@@ -201,11 +201,16 @@ public:
         QMetaObject::Connection connection;
         bool sawPage = false;
         longestStall = 0;
+        longestDeletion = 0;
         auto lastTurn = Clock::now();
         runUntil(
             [&] {
-                const auto now = Clock::now();
+                auto now = Clock::now();
                 longestStall = std::max(longestStall, msBetween(lastTurn, now));
+                // Deletions done here, where they can be timed apart from the rest of the turn.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                longestDeletion = std::max(longestDeletion, msBetween(now, Clock::now()));
+                now = Clock::now();
                 lastTurn = now;
                 if (frame) return true;
                 PrescriptionContentModel* model = content(name);
@@ -257,6 +262,8 @@ public:
     Clock::time_point pageShown;
     // The longest the UI thread went without returning to the event loop during the last firstFrameOf, in ms.
     double longestStall = 0;
+    // Of which the longest spent deleting objects left for deletion (players and their outputs among them).
+    double longestDeletion = 0;
 
     testing::ScriptedBackend backend;
     QTemporaryDir dir;
