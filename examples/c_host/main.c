@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const unsigned int version = kinlo_module_version();
-    if (version >> 16 != KINLO_MODULE_VERSION_MAJOR || ((version >> 8) & 0xff) < KINLO_MODULE_VERSION_MINOR) {
+    /* The same major version, and at least the minor one this host was built against. */
+    if (version >> 16 != KINLO_MODULE_VERSION_MAJOR ||
+        version < (unsigned int)KINLO_MODULE_MAKE_VERSION(KINLO_MODULE_VERSION_MAJOR, KINLO_MODULE_VERSION_MINOR, 0)) {
         fprintf(stderr, "c_host: built for module %d.%d, the library is %u.%u\n", KINLO_MODULE_VERSION_MAJOR,
                 KINLO_MODULE_VERSION_MINOR, version >> 16, (version >> 8) & 0xff);
         return 1;
@@ -148,6 +150,11 @@ int main(int argc, char** argv) {
     const int status = kinlo_module_start(&callbacks, &options);
     if (status != 0) {
         fprintf(stderr, "c_host: the module did not start (status %d)\n", status);
+        return 1;
+    }
+    if (kinlo_module_window() == NULL) {
+        fprintf(stderr, "c_host: the module opened no window\n");
+        kinlo_module_stop();
         return 1;
     }
 

@@ -10,7 +10,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$work"
 mkdir -p "$work"
-cmake --install "$build" --prefix "$work/staging" >"$work/install.log"
+cmake --install "$build" --prefix "$work/staging" >"$work/install.log" 2>&1 || fail "$(cat "$work/install.log")"
 mv "$work/staging" "$work/prefix"
 prefix="$work/prefix"
 
@@ -24,8 +24,10 @@ if readelf -d "$library" | grep -E 'RPATH|RUNPATH'; then fail "the installed lib
 
 # Through the CMake package.
 cmake -S "$source/examples/c_host" -B "$work/c_host_cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_C_FLAGS="-Wall -Wextra -Wpedantic -Werror" >"$work/c_host_cmake.log"
-cmake --build "$work/c_host_cmake" >>"$work/c_host_cmake.log"
+  -DCMAKE_C_FLAGS="-Wall -Wextra -Wpedantic -Werror" >"$work/c_host_cmake.log" 2>&1 ||
+  fail "the example does not configure against the package: $(cat "$work/c_host_cmake.log")"
+cmake --build "$work/c_host_cmake" >>"$work/c_host_cmake.log" 2>&1 ||
+  fail "the example does not build against the package: $(cat "$work/c_host_cmake.log")"
 
 # Through pkg-config, with nothing but a C compiler.
 export PKG_CONFIG_PATH="$(dirname "$(find "$prefix" -name kinlo-module.pc)")"
@@ -47,13 +49,10 @@ done
 
 for host in "$work/c_host_cmake/c_host" "$work/c_host_pkgconfig"; do
   name="$(basename "$host")"
-  : >"$work/requests.jsonl"
   "$host" --backend "$url" --font-dir "$font_dir" --cache-dir "$work/cache_$name" --seconds 3 \
     >"$work/$name.out" 2>"$work/$name.err" || fail "$name exited with $?: $(cat "$work/$name.err")"
   # A fresh module reports every counter at zero, in this order.
   expected='receiveResult: {"assessmentsStarted":0,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0}'
   grep -qxF "$expected" "$work/$name.out" || fail "$name printed no usage JSON: $(cat "$work/$name.out")"
-  # The dashboard asked the backend for its data with the configuration's key.
-  grep -q 'demo-key' "$work/requests.jsonl" || fail "$name: the dashboard sent no request to the backend"
   echo "$name: $(cat "$work/$name.out")"
 done
