@@ -3,6 +3,9 @@
 # Every static or object library of the project that `target` links, directly or through others,
 # is compiled as position-independent code with hidden symbols: a shared library can only take
 # position-independent objects, and only what it marks for export should be visible from it.
+# Template objects of the C++ library and Qt (type info, static locals of inline functions) keep
+# default visibility through their headers; they are made plain weak symbols rather than GCC's
+# unique ones, which a linker must keep global.
 function(kinlo_hide_linked_libraries target)
   set(pending ${target})
   set(seen)
@@ -25,6 +28,7 @@ function(kinlo_hide_linked_libraries target)
     if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "OBJECT_LIBRARY")
       set_target_properties(${current} PROPERTIES
         POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+      target_compile_options(${current} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
     endif()
     set(links)
     foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)

@@ -14,7 +14,8 @@
  *   the view to keep up (every 16 ms or less).
  * - Callbacks arrive from inside kinlo_module_run, kinlo_module_process_events, kinlo_module_invoke,
  *   kinlo_module_leave or the host's own Qt loop. A callback may call kinlo_module_invoke and
- *   kinlo_module_leave, but never kinlo_module_stop: stop once run or process_events returned. */
+ *   kinlo_module_leave, but never kinlo_module_stop: stop once run or process_events returned,
+ *   or on a later turn of the host's own Qt loop. */
 #ifndef KINLO_MODULE_H
 #define KINLO_MODULE_H
 

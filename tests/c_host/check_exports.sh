@@ -7,16 +7,7 @@ library="$1" header="$2"
 
 declared="$(grep -oE '^KINLO_MODULE_API [^(]*\b(kinlo_module_[a-z_]+)\(' "$header" |
   grep -oE 'kinlo_module_[a-z_]+' | sort -u)"
-# Global (upper-case) entries are what a host can bind to. The linker leaves a few template objects
-# of the C++ library and Qt in the table, demoted to local (lower case): nothing can bind to them,
-# but none may be ours.
-defined="$(nm -D --defined-only "$library" | awk '$2 ~ /^[A-Z]$/ {print $3}' | sed 's/@.*//' | sort -u)"
-ours_local="$(nm -D -C --defined-only "$library" | awk '$2 ~ /^[a-z]$/' | grep -i kinlo || true)"
-if [[ -n "$ours_local" ]]; then
-  echo "FAIL: the dynamic symbol table holds our own symbols:" >&2
-  echo "$ours_local" >&2
-  exit 1
-fi
+defined="$(nm -D --defined-only "$library" | awk '{print $3}' | sed 's/@.*//' | sort -u)"
 [[ -n "$declared" ]] || { echo "FAIL: no functions found in $header" >&2; exit 1; }
 if [[ "$declared" != "$defined" ]]; then
   echo "FAIL: exported symbols differ from the header's functions" >&2
