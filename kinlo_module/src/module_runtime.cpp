@@ -11,6 +11,7 @@
 #include "kinlo_components/services/method_channel_service.h"
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_components/theme/ui/kinlo_images.h"
+#include "kinlo_components/utils/helpers.h"
 #include "kinlo_qt/qt_cached_image_provider.h"
 
 namespace kinlo {
@@ -109,6 +110,9 @@ void ModuleRuntime::sendToHost(const std::string& channel, BinaryHostChannel::By
 
 void ModuleRuntime::leaveModule() {
     if (_callbacks.leave_module != nullptr) _callbacks.leave_module(_callbacks.host_context);
+    if (_onLeave) _onLeave();
 }
+
+void ModuleRuntime::requestLeave() { exitSDK(*_container); }
 
 }  // namespace kinlo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "kinlo_components/navigation/ui/navigator.h"
@@ -35,19 +36,22 @@ public:
     // The start-up sequence, in order, with no waiting anywhere.
     void start();
 
-    void receiveFromHost(std::span<const std::uint8_t> bytes, const BinaryHostChannel::ReplyToHost& reply) {
-        _channel.receiveFromHost(bytes, reply);
-    }
+    const BinaryHostChannel& channel() const { return _channel; }
     QQuickWindow* window() const { return _window; }
     Container& container() { return *_container; }
 
     void leaveModule() override;
+    // The exit sequence of the close button, started by the host.
+    void requestLeave();
+    // Called after each leave request was handed to the host.
+    void setOnLeave(std::function<void()> onLeave) { _onLeave = std::move(onLeave); }
 
 private:
     void sendToHost(const std::string& channel, BinaryHostChannel::Bytes call, BinaryHostChannel::ReplyToHost onReply);
     void runRootView();
 
     kinlo_host_callbacks _callbacks;
+    std::function<void()> _onLeave;
     bool _headless;
     QString _fontDir;
     QtScheduler _scheduler;

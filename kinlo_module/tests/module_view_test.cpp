@@ -9,11 +9,13 @@
 #include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
 #include <xcb/xcb.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -352,5 +354,95 @@ TEST_P(ModuleRestart, StartsLeavesAndStartsAgainThreeTimes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ModuleRestart, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "NewApplicationEachTime" : "SameApplication"; });
+
+
+// A host without Qt: the module creates the application, the host drives it with
+// kinlo_module_process_events or hands it the loop with kinlo_module_run, and the application goes
+// with the module.
+class ModuleWithoutHostApplication : public Module {
+protected:
+    void SetUp() override {
+        ensureApp();
+        _server = std::make_unique<XServerKeptUp>();
+        delete QGuiApplication::instance();
+        ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    }
+    void TearDown() override { kinlo_module_stop(); }
+
+    void startOwned() {
+        host = {};
+        kinlo_host_callbacks callbacks{callHost, leave, nullptr};
+        kinlo_module_options options{nullptr, 0, fontDir().constData(), 0};
+        ASSERT_EQ(kinlo_module_start(&callbacks, &options), 0);
+        ASSERT_NE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), nullptr);
+        window = static_cast<QQuickWindow*>(kinlo_module_window());
+        ASSERT_NE(window, nullptr);
+    }
+
+    void expectUsageSentOnce() {
+        EXPECT_EQ(host.leaves, 1);
+        ASSERT_EQ(host.calls.size(), 1u);
+        EXPECT_EQ(host.calls[0].method, "receiveResult");
+        EXPECT_EQ(std::get<std::string>(host.calls[0].argument.variant()),
+                  R"({"assessmentsStarted":0,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0})");
+    }
+
+private:
+    std::unique_ptr<XServerKeptUp> _server;
+};
+
+TEST_F(ModuleWithoutHostApplication, ProcessEventsShowsTheDashboardAndReportsTheLeaveOnce) {
+    startOwned();
+    ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard"})").success);
+    QElapsedTimer timer;
+    timer.start();
+    auto shown = [&] {
+        auto* page = currentPage();
+        return page && page->objectName() == "movement-health-dashboard" && !stack()->property("busy").toBool();
+    };
+    while (!shown() && timer.elapsed() < 5000) ASSERT_EQ(kinlo_module_process_events(20), 0);
+    ASSERT_TRUE(shown());
+
+    kinlo_module_leave();
+    EXPECT_EQ(kinlo_module_process_events(0), 1);
+    expectUsageSentOnce();
+    EXPECT_EQ(kinlo_module_process_events(0), 0);
+
+    kinlo_module_stop();
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
+}
+
+TEST_F(ModuleWithoutHostApplication, RunReturnsOnceTheUserClosesTheModule) {
+    startOwned();
+    ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard"})").success);
+    QTimer::singleShot(0, window, [this] {
+        if (waitForPage("movement-health-dashboard"))
+            tap(findVisible(currentPage(), [](QQuickItem* i) { return i->objectName() == "customCloseButton"; }));
+    });
+    // A run that never returns fails here instead of hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(15000);
+    EXPECT_EQ(kinlo_module_run(), 0);
+    expectUsageSentOnce();
+}
+
+TEST_F(ModuleWithoutHostApplication, RefusesToStartInAnApplicationWithoutGui) {
+    int argc = 1;
+    char name[] = "core_only";
+    char* argv[] = {name, nullptr};
+    QCoreApplication core(argc, argv);
+    kinlo_host_callbacks callbacks{callHost, leave, nullptr};
+    kinlo_module_options options{nullptr, 0, fontDir().constData(), 0};
+    EXPECT_EQ(kinlo_module_start(&callbacks, &options), 2);
+    EXPECT_EQ(kinlo_module_window(), nullptr);
+    EXPECT_EQ(QCoreApplication::instance(), &core);
+}
+
+TEST(ModuleLoop, RunAndProcessEventsRefuseAModuleNotStarted) {
+    EXPECT_EQ(kinlo_module_run(), -1);
+    EXPECT_EQ(kinlo_module_process_events(0), -1);
+}
 
 }  // namespace

@@ -1,0 +1,80 @@
+// What a native host can hand kinlo_module_invoke: a channel name and the bytes of a call (its
+// method name and argument), fed to the same entry path the C API takes, over the module's real
+// channel and configuration handler. The input is the channel name, a NUL, then the call bytes;
+// without a NUL it is all call bytes on the module's own channel. Every call must get exactly one
+// well-formed reply; a call on a wrong channel must be refused; a refused call, or one of another
+// method than "getResult", must leave the configuration alone.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host_invoke.h"
+#include "kinlo_components/persistence/module_keys_manager.h"
+#include "kinlo_components/services/method_channel_service.h"
+#include "kinlo_components/services/platform_services.h"
+#include "kinlo_runtime/channel/method_codec.h"
+#include "kinlo_runtime/manual_scheduler.h"
+
+namespace {
+
+using namespace kinlo;
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+// The module's inbound side, kept across inputs like a host that sends many calls.
+struct Runtime {
+    ManualScheduler scheduler;
+    Container container{scheduler};
+    BinaryHostChannel channel{kHostChannelName, nullptr};
+    Runtime() {
+        container.overrideWithValue(platformServicesProvider, PlatformServices{nullptr, &channel, nullptr});
+        (void)container.read(invokeMethodChannelProvider);
+    }
+};
+
+struct Replies {
+    int count = 0;
+    MethodEnvelope last;
+};
+
+void collect(const std::uint8_t* bytes, std::size_t length, void* context) {
+    auto* replies = static_cast<Replies*>(context);
+    ++replies->count;
+    require(bytes != nullptr || length == 0);
+    replies->last = decodeEnvelope({bytes, length});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static Runtime& runtime = *new Runtime;
+    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
+    const std::string channelName = nul ? std::string(reinterpret_cast<const char*>(data), nul - data) : kHostChannelName;
+    const std::uint8_t* call = nul ? nul + 1 : data;
+    const std::size_t length = nul ? size - (nul + 1 - data) : size;
+
+    const ModuleKeys before = runtime.container.read(moduleKeys());
+    Replies replies;
+    // An empty call is handed over as a null pointer, as a host with nothing to send would.
+    invokeFromHost(&runtime.channel, channelName.c_str(), length ? call : nullptr, length, collect, &replies);
+    runtime.scheduler.runPending();
+    require(replies.count == 1);
+    if (channelName != kHostChannelName) require(!replies.last.success);
+    if (!replies.last.success) {
+        require(!replies.last.message.empty());
+        require(runtime.container.read(moduleKeys()) == before);
+    } else {
+        // Accepted: a well-formed call; other methods than "getResult" are answered and ignored, and
+        // "getResult" only takes a configuration text.
+        const MethodCall decoded = decodeMethodCall({call, length});
+        if (decoded.method == "getResult") require(std::holds_alternative<std::string>(decoded.argument.variant()));
+        else require(runtime.container.read(moduleKeys()) == before);
+    }
+    // A host may pass no reply function; the call must still be taken.
+    invokeFromHost(&runtime.channel, channelName.c_str(), length ? call : nullptr, length, nullptr, nullptr);
+    runtime.scheduler.runPending();
+    return 0;
+}
