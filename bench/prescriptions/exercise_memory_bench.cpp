@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
 #include "kinlo_components/features/prescription/tests/prescription_view_support.h"
 #include "kinlo_components/features/prescription/ui/prescription_page_models.h"
+#include "kinlo_qt/qt_audio_player.h"
+#include "kinlo_qt/qt_video_player.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
 
@@ -68,9 +71,19 @@ public:
             ui().waitFor([] { return false; }, 200ms);
             // No event loop runs here (only waits): objects left for a later turn go now.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // Measured once the players are gone and the memory they freed was handed back (half a
+            // second after they went): what the allocator still holds of the screen is no leak.
+            ui().waitFor([] { return QtVideoController::liveMediaPlayers() == 0 && QtAudioPlayer::liveMediaPlayers() == 0; },
+                         5000ms);
+            ui().waitFor([] { return false; }, 700ms);
             if (i == 1) second = residentMb();
+            std::fprintf(stderr, "exercise %d left: %.1f MB, media players alive: %d video, %d sound\n", i + 1,
+                         residentMb(), QtVideoController::liveMediaPlayers(), QtAudioPlayer::liveMediaPlayers());
         }
         const double last = residentMb();
+        // What the allocator keeps of freed memory, which is no leak.
+        malloc_trim(0);
+        std::fprintf(stderr, "after malloc_trim: %.1f MB\n", residentMb());
         std::printf("resident-mb-after-2: %.1f\nresident-mb-after-%d: %.1f\ngrowth-mb: %.1f\n", second, count, last,
                     last - second);
         TearDown();
