@@ -1,12 +1,14 @@
 // Twenty exercises opened and left in one process, each played until its video shows: the resident
 // memory after the second and after the last. No player, countdown or audio output may outlive its
-// screen, so the two stay within a few MB.
+// screen, so the two stay within a few MB. Each figure is taken once the screen's media players are
+// deleted and the memory they freed was handed back; stderr has every exercise's figure.
 //   xvfb-run -a build/main/bench/prescriptions/kinlo_exercise_memory_bench [count [no-video]]
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -81,9 +83,11 @@ public:
                          residentMb(), QtVideoController::liveMediaPlayers(), QtAudioPlayer::liveMediaPlayers());
         }
         const double last = residentMb();
-        // What the allocator keeps of freed memory, which is no leak.
+        // What the allocator still keeps of freed memory (no leak), and what handing it back costs.
+        const auto trimStart = std::chrono::steady_clock::now();
         malloc_trim(0);
-        std::fprintf(stderr, "after malloc_trim: %.1f MB\n", residentMb());
+        const auto trimTook = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - trimStart);
+        std::fprintf(stderr, "after malloc_trim: %.1f MB (%.1f ms)\n", residentMb(), trimTook.count());
         std::printf("resident-mb-after-2: %.1f\nresident-mb-after-%d: %.1f\ngrowth-mb: %.1f\n", second, count, last,
                     last - second);
         TearDown();
