@@ -7,10 +7,18 @@
 
 namespace kinlo {
 
+namespace {
+int liveAudioPlayers = 0;
+}  // namespace
+
+int QtAudioPlayer::liveMediaPlayers() { return liveAudioPlayers; }
+
 QUrl bundledAssetUrl(const std::string& path) { return QUrl(QStringLiteral("qrc:/kinlo/") + QString::fromStdString(path)); }
 
 QtAudioPlayer::QtAudioPlayer(AssetUrl assetUrl) : _assetUrl(std::move(assetUrl)), _context(std::make_unique<QObject>()) {
     _player = new QMediaPlayer(_context.get());
+    ++liveAudioPlayers;
+    QObject::connect(_context.get(), &QObject::destroyed, [] { --liveAudioPlayers; });
     _output = new QAudioOutput(_context.get());
     _player->setAudioOutput(_output);
     QObject::connect(_player, &QMediaPlayer::mediaStatusChanged, _context.get(),

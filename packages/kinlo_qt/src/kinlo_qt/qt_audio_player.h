@@ -41,6 +41,9 @@ public:
 
     // The URL the loaded source resolved to (tests).
     QUrl sourceUrl() const;
+    // How many of these players' media objects exist, the disposed ones not yet deleted included
+    // (tests and measurements: a screen that is gone leaves none).
+    static int liveMediaPlayers();
 
 private:
     void onStatus(int status);

@@ -1,17 +1,53 @@
 #include "kinlo_qt/qt_video_player.h"
 
 #include <QAudioOutput>
+#include <QCoreApplication>
 #include <QMediaPlayer>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoSink>
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace kinlo {
+
+using namespace std::chrono_literals;
+
+namespace {
+int liveVideoPlayers = 0;
+bool trimPending = false;
+
+// A video's decoded frames are freed on GStreamer's streaming threads, into glibc arenas that keep
+// the pages: without handing them back, each exercise left raised the resident memory by tens of MB
+// that were free. Once for the players deleted within half a second, after the last frame a view
+// showed has gone with its scene graph node too.
+void returnFreedMemorySoon() {
+#ifdef __GLIBC__
+    if (trimPending || QCoreApplication::instance() == nullptr) return;
+    trimPending = true;
+    QTimer::singleShot(500ms, QCoreApplication::instance(), [] {
+        trimPending = false;
+        malloc_trim(0);
+    });
+#endif
+}
+}  // namespace
+
+int QtVideoController::liveMediaPlayers() { return liveVideoPlayers; }
 
 QtVideoController::QtVideoController(VideoSource source, VideoPlayerOptions options)
     : _source(std::move(source)), _options(options), _context(std::make_unique<QObject>()) {
     // Parented to the context, so they go with it; connections use it as their receiver.
     _player = new QMediaPlayer(_context.get());
+    ++liveVideoPlayers;
+    // Before its children go, so the memory is handed back in a later turn.
+    QObject::connect(_context.get(), &QObject::destroyed, [] {
+        --liveVideoPlayers;
+        returnFreedMemorySoon();
+    });
     _sink = new QVideoSink(_context.get());
     _player->setVideoSink(_sink);
     QObject::connect(_player, &QMediaPlayer::mediaStatusChanged, _context.get(),

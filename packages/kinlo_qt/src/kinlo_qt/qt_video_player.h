@@ -63,6 +63,9 @@ public:
     // How often the media was (re)loaded and looped; a loop never reloads.
     int loads() const { return _loads; }
     int loops() const { return _loops; }
+    // How many of these controllers' media objects exist, the disposed ones not yet deleted
+    // included (tests and measurements: a screen that is gone leaves none).
+    static int liveMediaPlayers();
 
 private:
     using Resolve = std::function<void(bool)>;

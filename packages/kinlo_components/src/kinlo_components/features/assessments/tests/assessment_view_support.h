@@ -170,11 +170,15 @@ private:
 };
 
 // The page stack as the module's root view draws it: pages in a stack view, dialogs over them.
+// The stack as the module's window draws it, every change immediate. It has a transition all the
+// same: a StackView deletes the pages it pops only once its transitions are done, and one without any
+// (no transitioner) never does, so every page popped lived on with its players until the view went
+// (QQuickStackViewPrivate::viewItemTransitionFinished, Qt 6.4).
 inline const char* kStackView = R"(import QtQuick
 import QtQuick.Templates as T
 import Kinlo
 Item {
-    T.StackView { id: pages; anchors.fill: parent }
+    T.StackView { id: pages; anchors.fill: parent; popExit: Transition {} }
     Item {
         id: dialogs
         anchors.fill: parent

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QPointer>
 #include <qpa/qwindowsysteminterface.h>
 #include <QUrl>
 
@@ -230,6 +231,40 @@ TEST_F(PrescriptionView, AnUnreachableAudioUrlLeavesTheExerciseRunning) {
     ASSERT_TRUE(waitPlaying());
     EXPECT_TRUE(ui().waitFor([&] { return timeShown() == "0:28"; }, 4000ms));
     EXPECT_NE(shown("prescriptionContent"), nullptr);
+}
+
+// Each exercise left takes its player with it: its model, its video and its sound players are gone
+// once it is off the stack, however many were opened one after another.
+TEST_F(PrescriptionView, LeavingAnExerciseLeavesNoPlayerBehind) {
+    serve(neckList(30));
+    _list = container().listen(prescriptionsProvider, [](const AsyncValue<Prescriptions>&) {}, true);
+    open(routes::prescriptions());
+    ASSERT_TRUE(waitShown("prescriptionsContent", 8000ms));
+    const int videos = QtVideoController::liveMediaPlayers();
+    const int sounds = QtAudioPlayer::liveMediaPlayers();
+    for (std::int64_t id : {1, 2, 3, 1}) {
+        SCOPED_TRACE(id);
+        _module.stack().push(routes::prescription(id, id - 1));
+        ASSERT_TRUE(ui().waitFor(
+            [&] {
+                return player() && player()->isPlaying() &&
+                       player()->videoState() != PrescriptionContentModel::VideoState::Initializing;
+            },
+            8000ms));
+        EXPECT_GT(QtVideoController::liveMediaPlayers(), videos);
+        EXPECT_GT(QtAudioPlayer::liveMediaPlayers(), sounds);
+        const QPointer<PrescriptionContentModel> model = player();
+        _module.stack().pop();
+        EXPECT_TRUE(ui().waitFor(
+            [&] {
+                return model.isNull() && QtVideoController::liveMediaPlayers() == videos &&
+                       QtAudioPlayer::liveMediaPlayers() == sounds;
+            },
+            5000ms))
+            << "model " << (model.isNull() ? "gone" : "alive") << ", video players "
+            << QtVideoController::liveMediaPlayers() << " (before " << videos << "), sound players "
+            << QtAudioPlayer::liveMediaPlayers() << " (before " << sounds << ")";
+    }
 }
 
 }  // namespace
