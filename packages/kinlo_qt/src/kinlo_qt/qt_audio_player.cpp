@@ -16,10 +16,14 @@ int QtAudioPlayer::liveMediaPlayers() { return liveAudioPlayers; }
 QUrl bundledAssetUrl(const std::string& path) { return QUrl(QStringLiteral("qrc:/kinlo/") + QString::fromStdString(path)); }
 
 QtAudioPlayer::QtAudioPlayer(AssetUrl assetUrl) : _assetUrl(std::move(assetUrl)), _context(std::make_unique<QObject>()) {
-    _player = new QMediaPlayer(_context.get());
     ++liveAudioPlayers;
     QObject::connect(_context.get(), &QObject::destroyed, [] { --liveAudioPlayers; });
     _output = new QAudioOutput(_context.get());
+    createPlayer();
+}
+
+void QtAudioPlayer::createPlayer() {
+    _player = new QMediaPlayer(_context.get());
     _player->setAudioOutput(_output);
     QObject::connect(_player, &QMediaPlayer::mediaStatusChanged, _context.get(),
                      [this](QMediaPlayer::MediaStatus status) { onStatus(status); });
@@ -35,6 +39,15 @@ void QtAudioPlayer::load(AudioSource source) {
     ++_generation;
     _wantsPlaying = false;
     _ended = false;
+    // A failed pipeline may still report (its error status after its error signal) once the next
+    // source is set, which would be taken for the next sound's failure: that one plays on a new player.
+    if (_failed) {
+        _failed = false;
+        QObject::disconnect(_player, nullptr, _context.get(), nullptr);
+        _player->setAudioOutput(nullptr);
+        _player->deleteLater();
+        createPlayer();
+    }
     const QUrl url = source.kind == AudioSource::Kind::asset ? _assetUrl(source.location)
                                                             : QUrl(QString::fromStdString(source.location), QUrl::StrictMode);
     if (!url.isValid() || url.isEmpty() || url.isRelative()) {
@@ -97,8 +110,11 @@ void QtAudioPlayer::post(Event event, std::string error) {
         _context.get(),
         [this, alive, generation, event, error = std::move(error)] {
             if (alive.expired() || _disposed || generation != _generation || !_onEvent) return;
+            // A failed player has said so once; its late reports are not news.
+            if (event == Event::failed && _failed) return;
             // One answer per load: an error status and an error signal come for one failure.
             ++_generation;
+            if (event == Event::failed) _failed = true;
             _onEvent(event, error);
         },
         Qt::QueuedConnection);

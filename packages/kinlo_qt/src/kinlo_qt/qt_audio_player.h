@@ -46,6 +46,7 @@ public:
     static int liveMediaPlayers();
 
 private:
+    void createPlayer();
     void onStatus(int status);
     void post(Event event, std::string error);
 
@@ -57,6 +58,8 @@ private:
     std::uint64_t _generation = 0;
     bool _wantsPlaying = false;
     bool _ended = false;
+    // The current player reported a failure: the next load gets a fresh one.
+    bool _failed = false;
     bool _disposed = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
