@@ -146,8 +146,12 @@ TEST_P(FailedDownloadTest, LeavesNothingCachedAndTheNextFetchDownloadsAgain) {
     EXPECT_FALSE(error.empty());
     expectNothingStoredFor(*cache, url);
     const std::string route = GetParam().path.substr(0, GetParam().path.find('?'));
+    // Qt may send a request again by itself when a server closes the connection, so count what the
+    // second fetch adds rather than a total.
+    const int first = server.requests(route);
+    EXPECT_GE(first, 1);
     fetch(*cache, url);
-    EXPECT_EQ(server.requests(route), 2) << "a failure is not remembered";
+    EXPECT_GT(server.requests(route), first) << "a failure is not remembered";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedDownloadTest,
