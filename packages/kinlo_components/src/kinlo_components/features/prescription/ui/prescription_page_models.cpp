@@ -265,48 +265,15 @@ void PrescriptionPreviewModel::back() {
     navigator()->stack().pop();
 }
 
-QString PrescriptionAudioSettingsModel::title() const { return qs(prescriptionAudioSettingsTexts().title); }
-QString PrescriptionAudioSettingsModel::description() const {
-    return qs(prescriptionAudioSettingsTexts().description);
-}
-QString PrescriptionAudioSettingsModel::audioNameTitle() const {
-    return qs(prescriptionAudioSettingsTexts().audioName.title);
-}
-QString PrescriptionAudioSettingsModel::audioNameSubtitle() const {
-    return qs(prescriptionAudioSettingsTexts().audioName.subtitle);
-}
-QString PrescriptionAudioSettingsModel::timingCuesTitle() const {
-    return qs(prescriptionAudioSettingsTexts().timingCues.title);
-}
-QString PrescriptionAudioSettingsModel::timingCuesSubtitle() const {
-    return qs(prescriptionAudioSettingsTexts().timingCues.subtitle);
-}
-QString PrescriptionAudioSettingsModel::formTipsTitle() const {
-    return qs(prescriptionAudioSettingsTexts().formTips.title);
-}
-QString PrescriptionAudioSettingsModel::formTipsSubtitle() const {
-    return qs(prescriptionAudioSettingsTexts().formTips.subtitle);
-}
-QString PrescriptionAudioSettingsModel::confirmText() const { return qs(prescriptionAudioSettingsTexts().confirm); }
-
-void PrescriptionAudioSettingsModel::start() {
-    _unit = container().listen(
-        prescriptionAudioSettingsControllerProvider,
-        [this](const AudioSettings& settings) {
-            _settings = settings;
-            emit settingsChanged();
-        },
-        true);
-}
-
-void PrescriptionAudioSettingsModel::setAudioName() {
-    if (navigator() != nullptr) container().read(prescriptionAudioSettingsControllerProvider.notifier()).setAudioName();
-}
-void PrescriptionAudioSettingsModel::setTimingCues() {
-    if (navigator() != nullptr) container().read(prescriptionAudioSettingsControllerProvider.notifier()).setTimingCues();
-}
-void PrescriptionAudioSettingsModel::setFormTips() {
-    if (navigator() != nullptr) container().read(prescriptionAudioSettingsControllerProvider.notifier()).setFormTips();
-}
+PrescriptionAudioSettingsModel::PrescriptionAudioSettingsModel(QObject* parent)
+    : AudioSettingsPageModel(
+          prescriptionAudioSettingsTexts(),
+          [](Container& container, std::function<void(const AudioSettings&)> onChange) {
+              return container.listen(prescriptionAudioSettingsControllerProvider, std::move(onChange), true);
+          },
+          [](Container& container) -> AudioSettingsHolder& {
+              return container.read(prescriptionAudioSettingsControllerProvider.notifier());
+          },
+          parent) {}
 
 }  // namespace kinlo
