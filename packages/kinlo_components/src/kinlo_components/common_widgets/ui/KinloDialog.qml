@@ -18,9 +18,7 @@ Item {
         objectName: "kinloDialogBarrier"
         anchors.fill: parent
         color: "#8A000000"
-        MouseArea {
-            anchors.fill: parent
-        }
+        TouchBarrier {}
     }
 
     Item {

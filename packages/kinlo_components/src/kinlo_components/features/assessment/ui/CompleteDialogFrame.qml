@@ -24,9 +24,7 @@ Rectangle {
         color: Theme.assessmentsLight
     }
     // Touches stay in the dialog.
-    MouseArea {
-        anchors.fill: parent
-    }
+    TouchBarrier {}
 
     component SideBar: Item {
         property bool leftSide: true

@@ -22,9 +22,7 @@ Rectangle {
     }
 
     // Every touch stays in the preview.
-    MouseArea {
-        anchors.fill: parent
-    }
+    TouchBarrier {}
 
     Column {
         y: 72
