@@ -12,6 +12,11 @@
 #include "kinlo_qt/qt_video_surface.h"
 #include "test_clips.h"
 
+// As in the lifetime tests: GStreamer's PulseAudio probe and a GLib constructor keep allocations for
+// the process's life, and their stacks need the slow unwinder.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libgstpulseaudio.so\nleak:_dl_init\n"; }
+
 namespace kinlo {
 namespace {
 
