@@ -1,6 +1,6 @@
 # The QML module "Kinlo" (shared views, the Theme and Navigator singletons, every feature's pages)
-# and the view-test harness. Included from this package's CMakeLists.txt when KINLO_WITH_QT is on,
-# after every feature has added its ui/ folder.
+# and the shared widgets' view tests (their harness is packages/kinlo_view_testing). Included from
+# this package's CMakeLists.txt when KINLO_WITH_QT is on, after every feature has added its ui/ folder.
 #
 # Resources:
 #   QML types:  qrc:/qt-project.org/imports/Kinlo/<Type>.qml (a default import path of Qt 6.4 and later,
@@ -56,19 +56,6 @@ target_link_libraries(kinlo_components_qml
   # Qt Quick's accessible item node, which the nodes of our own C++ items extend.
   PRIVATE Qt6::QuickPrivate)
 kinlo_warnings(kinlo_components_qml)
-
-# View-test harness: a 390 x 844 window, find, tap, wait, screenshot; and the stand-in Navigator.
-set(_kinlo_qt_testing ${CMAKE_CURRENT_SOURCE_DIR}/../kinlo_qt/testing)
-file(GLOB _kinlo_qt_testing_sources ${_kinlo_qt_testing}/kinlo_view_testing/*)
-add_library(kinlo_view_testing STATIC ${_kinlo_qt_testing_sources})
-set_target_properties(kinlo_view_testing PROPERTIES AUTOMOC ON)
-target_include_directories(kinlo_view_testing PUBLIC ${_kinlo_qt_testing})
-target_link_libraries(kinlo_view_testing
-  PUBLIC kinlo_components_qml kinlo_qt Qt6::Quick Qt6::Test)
-target_compile_definitions(kinlo_view_testing PRIVATE
-  KINLO_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots"
-  KINLO_FONT_DIR="${PROJECT_SOURCE_DIR}/build/fonts")
-kinlo_warnings(kinlo_view_testing)
 
 kinlo_test(kinlo_widgets_view_tests
   SOURCES

@@ -8,6 +8,8 @@
 #include <QVideoSink>
 #include <algorithm>
 
+#include "kinlo_qt/qt_video_surface.h"
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -255,6 +257,15 @@ VideoController::ListenerId QtVideoController::addListener(std::function<void()>
 }
 
 void QtVideoController::removeListener(ListenerId id) { _listeners.erase(id); }
+
+// Only this adapter's surfaces hold something this player can draw on.
+void QtVideoController::attachSurface(VideoSurface& surface) {
+    if (auto* qt = dynamic_cast<QtVideoSurface*>(&surface)) attachSink(qt->sink());
+}
+
+void QtVideoController::detachSurface(VideoSurface& surface) {
+    if (auto* qt = dynamic_cast<QtVideoSurface*>(&surface)) detachSink(qt->sink());
+}
 
 void QtVideoController::attachSink(QVideoSink* sink) {
     if (disposed() || sink == nullptr) return;

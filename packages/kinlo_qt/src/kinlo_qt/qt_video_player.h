@@ -18,7 +18,7 @@ class QVideoSink;
 namespace kinlo {
 
 // A video controller over QMediaPlayer with its own QVideoSink; views attach their display sinks
-// and get every frame, so several views can show one controller.
+// (as QtVideoSurface) and get every frame, so several views can show one controller.
 //
 // Initialising loads the media paused and waits for the first frame, so an initialised
 // controller always has a picture (the first frame, or the frame at a sought position: a seek
@@ -47,9 +47,9 @@ public:
     void dispose() override;
     bool disposed() const override { return _readiness == Readiness::disposed; }
 
-    // Shows this controller's frames in `sink` (a VideoOutput's), from the current one on.
-    void attachSink(QVideoSink* sink);
-    void detachSink(QVideoSink* sink);
+    // A QtVideoSurface's sink gets every frame from the current one on.
+    void attachSurface(VideoSurface& surface) override;
+    void detachSurface(VideoSurface& surface) override;
 
     // Every frame the player delivers, valid or not, as it arrives (measurements and tests).
     using FrameObserver = std::function<void(const QVideoFrame&)>;
@@ -86,6 +86,8 @@ private:
         return _readiness == Readiness::opening || _readiness == Readiness::loaded || _readiness == Readiness::framed;
     }
 
+    void attachSink(QVideoSink* sink);
+    void detachSink(QVideoSink* sink);
     void onStatus(int status);
     void onError(const QString& message);
     void onFrame(const QVideoFrame& frame);

@@ -50,10 +50,19 @@ public:
         return _lastListener;
     }
     void removeListener(ListenerId id) override { _listeners.erase(id); }
+    // Surfaces are kept apart from `calls`: they are the views' business, not the player's.
+    void attachSurface(VideoSurface& surface) override {
+        if (!_disposed && std::find(_surfaces.begin(), _surfaces.end(), &surface) == _surfaces.end())
+            _surfaces.push_back(&surface);
+    }
+    void detachSurface(VideoSurface& surface) override { std::erase(_surfaces, &surface); }
+    // How many views show this controller.
+    std::size_t surfaces() const { return _surfaces.size(); }
     void dispose() override {
         calls.push_back("dispose");
         _disposed = true;
         _listeners.clear();
+        _surfaces.clear();
     }
     bool disposed() const override { return _disposed; }
 
@@ -81,6 +90,7 @@ private:
     VideoControllerState _state;
     std::map<ListenerId, std::function<void()>> _listeners;
     ListenerId _lastListener = 0;
+    std::vector<const VideoSurface*> _surfaces;
 };
 
 // Makes FakeVideoControllers and keeps them for inspection.

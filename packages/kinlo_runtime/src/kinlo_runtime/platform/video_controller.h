@@ -45,6 +45,13 @@ struct VideoControllerState {
     bool operator==(const VideoControllerState&) const = default;
 };
 
+// Where a view shows a controller's pictures. The core only hands it from a view to a controller:
+// what it holds belongs to the platform whose views make it and whose controllers draw on it.
+class VideoSurface {
+public:
+    virtual ~VideoSurface() = default;
+};
+
 // One video player. Every call and callback happens on the UI thread; after dispose() every call
 // does nothing.
 class VideoController {
@@ -63,6 +70,11 @@ public:
     // `onChange` runs after every change of state() until removed or disposed.
     virtual ListenerId addListener(std::function<void()> onChange) = 0;
     virtual void removeListener(ListenerId id) = 0;
+    // Shows the pictures on `surface`, the current one at once, until detached or disposed; a
+    // surface attached twice shows them once, and one of another platform shows nothing. A surface
+    // is detached before it is destroyed.
+    virtual void attachSurface(VideoSurface& surface) = 0;
+    virtual void detachSurface(VideoSurface& surface) = 0;
     virtual void dispose() = 0;
     virtual bool disposed() const = 0;
 };

@@ -1,6 +1,5 @@
 #include "kinlo_components/common_widgets/ui/video_player_model.h"
 
-#include <QVideoSink>
 #include <algorithm>
 #include <utility>
 
@@ -8,7 +7,6 @@
 #include "kinlo_components/common_widgets/cached_video_player/video_player_notifier.h"
 #include "kinlo_components/common_widgets/cached_video_player/video_player_service.h"
 #include "kinlo_components/services/platform_services.h"
-#include "kinlo_qt/qt_video_player.h"
 
 namespace kinlo {
 
@@ -49,12 +47,8 @@ void VideoPlayerModel::seekTo(qint64 positionMs) {
 }
 
 void VideoPlayerModel::setVideoSink(QVideoSink* sink) {
-    if (sink == _sink) return;
-    if (auto* qt = dynamic_cast<QtVideoController*>(_controller.get())) {
-        if (_sink) qt->detachSink(_sink);
-        qt->attachSink(sink);
-    }
-    _sink = sink;
+    if (sink == _display.sink()) return;
+    _display.setSink(sink);
     emit videoSinkChanged();
 }
 
@@ -147,7 +141,7 @@ void VideoPlayerModel::showController(std::shared_ptr<VideoController> controlle
         _listener = _controller->addListener([this, alive] {
             if (!alive.expired()) refresh();
         });
-        if (auto* qt = dynamic_cast<QtVideoController*>(_controller.get()); qt && _sink) qt->attachSink(_sink);
+        _display.show(_controller);
     }
     refresh();
     setState(State::Content);
@@ -158,7 +152,7 @@ void VideoPlayerModel::releaseController() {
     const std::shared_ptr<VideoController> controller = std::exchange(_controller, nullptr);
     if (!controller) return;
     controller->removeListener(_listener);
-    if (auto* qt = dynamic_cast<QtVideoController*>(controller.get()); qt && _sink) qt->detachSink(_sink);
+    _display.show(nullptr);
     if (_owned) controller->dispose();
 }
 

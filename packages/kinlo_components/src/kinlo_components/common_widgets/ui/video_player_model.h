@@ -2,15 +2,14 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include <QPointer>
 #include <QString>
 #include <QVideoSink>
 #include <memory>
 
 #include "kinlo_components/navigation/ui/navigator.h"
+#include "kinlo_qt/qt_video_surface.h"
 #include "kinlo_runtime/platform/video_controller.h"
 #include "kinlo_runtime/state/container.h"
-
 
 
 namespace kinlo {
@@ -52,7 +51,7 @@ public:
     void setShared(bool shared);
     bool still() const { return _still; }
     void setStill(bool still);
-    QVideoSink* videoSink() const { return _sink; }
+    QVideoSink* videoSink() const { return _display.sink(); }
     void setVideoSink(QVideoSink* sink);
     State state() const { return _state; }
     bool initialized() const { return _view.initialized; }
@@ -87,7 +86,7 @@ private:
     bool _started = false;
     // Counts the starts: what an earlier start still delivers is dropped.
     int _generation = 0;
-    QPointer<QVideoSink> _sink;
+    QtVideoDisplay _display;
     State _state = State::Loading;
     VideoControllerState _view;
     Subscription _unit;

@@ -7,7 +7,6 @@
 #include "kinlo_components/navigation/routes.h"
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_components/utils/extensions.h"
-#include "kinlo_qt/qt_video_player.h"
 
 namespace kinlo {
 
@@ -57,11 +56,8 @@ PrescriptionContentModel::PrescriptionContentModel(QObject* parent) : PageModel(
 PrescriptionContentModel::~PrescriptionContentModel() {
     *_alive = false;
     _nextUnit = {};
-    if (_player) {
-        if (auto* qt = dynamic_cast<QtVideoController*>(_player->videoController().get()); qt && _sink)
-            qt->detachSink(_sink);
-        _player->dispose();
-    }
+    _display.show(nullptr);
+    if (_player) _player->dispose();
 }
 
 QString PrescriptionContentModel::name() const { return _record ? qs(_record->name) : QString(); }
@@ -99,19 +95,9 @@ qreal PrescriptionContentModel::aspectRatio() const {
 }
 
 void PrescriptionContentModel::setVideoSink(QVideoSink* sink) {
-    if (sink == _sink) return;
-    if (_player) {
-        if (auto* qt = dynamic_cast<QtVideoController*>(_player->videoController().get()); qt && _sink)
-            qt->detachSink(_sink);
-    }
-    _sink = sink;
-    attachSink();
+    if (sink == _display.sink()) return;
+    _display.setSink(sink);
     emit videoSinkChanged();
-}
-
-void PrescriptionContentModel::attachSink() {
-    if (!_player || !_sink) return;
-    if (auto* qt = dynamic_cast<QtVideoController*>(_player->videoController().get())) qt->attachSink(_sink);
 }
 
 void PrescriptionContentModel::start() {
@@ -179,7 +165,7 @@ void PrescriptionContentModel::start() {
     _player->videoController()->addListener([this, alive] {
         if (!alive.expired()) emit playerChanged();
     });
-    attachSink();
+    _display.show(_player->videoController());
     emit playerChanged();
 }
 

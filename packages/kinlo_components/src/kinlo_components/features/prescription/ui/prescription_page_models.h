@@ -3,7 +3,6 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <QJSValue>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,6 +18,7 @@
 #include "kinlo_components/features/prescription/presentation/prescription_providers.h"
 #include "kinlo_components/features/workout/domain/audio_settings.h"
 #include "kinlo_components/features/workout/ui/audio_settings_page_model.h"
+#include "kinlo_qt/qt_video_surface.h"
 #include "kinlo_runtime/countdown_timer.h"
 
 namespace kinlo {
@@ -110,7 +110,7 @@ public:
 
     QJSValue customAction() const { return _customAction; }
     void setCustomAction(const QJSValue& action) { _customAction = action; }
-    QVideoSink* videoSink() const { return _sink; }
+    QVideoSink* videoSink() const { return _display.sink(); }
     void setVideoSink(QVideoSink* sink);
     QString name() const;
     QStringList cues() const;
@@ -145,7 +145,6 @@ protected:
 
 private:
     void endAction();
-    void attachSink();
     void onApplicationState(Qt::ApplicationState state);
 
     QVariant _exercise;
@@ -153,7 +152,7 @@ private:
     QString _cachedFile;
     QVariant _index;
     QJSValue _customAction;
-    QPointer<QVideoSink> _sink;
+    QtVideoDisplay _display;
     std::unique_ptr<ExercisePlayerController> _player;
     NextPrescription _next;
     QString _nextVideoUrl;

@@ -119,6 +119,12 @@ protected:
     }
     void shot(const QString& name) { EXPECT_FALSE(_harness->screenshot("workout/" + name).isEmpty()); }
     QQuickItem* named(const QString& name) { return ui().findByObjectName(name); }
+    // The video outputs showing a controller, over every controller made.
+    std::size_t videoViews() const {
+        std::size_t views = 0;
+        for (const auto& c : _videos.created) views += c->surfaces();
+        return views;
+    }
 
     ManualScheduler _backend;
     ManualScheduler _media;
@@ -162,6 +168,7 @@ TEST_F(WorkoutSessionView, WalksPhaseComingUpAndExerciseWithTheArrows) {
     EXPECT_EQ(named("exerciseTime")->property("color").value<QColor>(), QColor(0xFF00CCB8));
     EXPECT_EQ(named("exerciseVideoArea")->width(), 300);
     EXPECT_EQ(named("exerciseVideoArea")->height(), 300);
+    EXPECT_EQ(videoViews(), 1u) << "the exercise's video shows in the screen's video output";
     shot("session_exercise");
 
     // Skip forward: the next move of the block gets its "take a rest".
@@ -170,6 +177,7 @@ TEST_F(WorkoutSessionView, WalksPhaseComingUpAndExerciseWithTheArrows) {
     ASSERT_TRUE(ui().tapObject("nextButton"));
     ASSERT_TRUE(shows("TAKE A REST"));
     EXPECT_TRUE(ui().visibleTextsContaining({"GET READY"}).isEmpty());
+    EXPECT_EQ(videoViews(), 0u) << "a rest shows no video";
 }
 
 TEST_F(WorkoutSessionView, LeaveDialogStaysOrLeavesWithoutCounting) {

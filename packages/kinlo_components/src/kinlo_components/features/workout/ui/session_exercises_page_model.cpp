@@ -7,7 +7,6 @@
 #include "kinlo_components/navigation/routes.h"
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_components/theme/color_theme_provider.h"
-#include "kinlo_qt/qt_video_player.h"
 #include "kinlo_runtime/platform/file_cache.h"
 
 namespace kinlo {
@@ -35,7 +34,7 @@ SessionExercisesPageModel::SessionExercisesPageModel(QObject* parent) : PageMode
 
 SessionExercisesPageModel::~SessionExercisesPageModel() {
     *_alive = false;
-    detachSink();
+    _display.show(nullptr);
     _run.reset();
 }
 
@@ -88,7 +87,7 @@ void SessionExercisesPageModel::onRunChanged() {
         return;
     }
 
-    detachSink();
+    _display.show(nullptr);
     // Ahead of the exercise screen: its video is then read from the local copy.
     const PlatformServices services = container().read(platformServicesProvider);
     if (services.fileCache != nullptr) {
@@ -104,7 +103,7 @@ void SessionExercisesPageModel::onRunChanged() {
         _run->exercise()->player().videoController()->addListener([this, alive] {
             if (!alive.expired()) emit changed();
         });
-        attachSink();
+        _display.show(_run->exercise()->player().videoController());
     }
     ++_serial;
     emit screenChanged();
@@ -248,24 +247,9 @@ QVariantList SessionExercisesPageModel::cards() const {
 }
 
 void SessionExercisesPageModel::setVideoSink(QVideoSink* sink) {
-    if (sink == _sink) return;
-    detachSink();
-    _sink = sink;
-    attachSink();
+    if (sink == _display.sink()) return;
+    _display.setSink(sink);
     emit videoSinkChanged();
-}
-
-void SessionExercisesPageModel::attachSink() {
-    if (!_run || !_run->exercise() || !_sink) return;
-    _attached = _run->exercise()->player().videoController();
-    if (auto* qt = dynamic_cast<QtVideoController*>(_attached.get())) qt->attachSink(_sink);
-}
-
-void SessionExercisesPageModel::detachSink() {
-    if (_attached && _sink) {
-        if (auto* qt = dynamic_cast<QtVideoController*>(_attached.get())) qt->detachSink(_sink);
-    }
-    _attached.reset();
 }
 
 void SessionExercisesPageModel::forward() {

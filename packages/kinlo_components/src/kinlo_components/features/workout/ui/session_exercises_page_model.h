@@ -2,7 +2,6 @@
 
 #include <QtQml/qqmlregistration.h>
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -11,6 +10,7 @@
 
 #include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_run.h"
 #include "kinlo_components/navigation/ui/navigator.h"
+#include "kinlo_qt/qt_video_surface.h"
 #include "kinlo_runtime/platform/video_controller.h"
 
 namespace kinlo {
@@ -78,7 +78,7 @@ public:
     VideoState videoState() const;
     qreal aspectRatio() const;
     bool hasPreviousExercise() const;
-    QVideoSink* videoSink() const { return _sink; }
+    QVideoSink* videoSink() const { return _display.sink(); }
     void setVideoSink(QVideoSink* sink);
     QString completeTitle() const;
     QVariantList cards() const;
@@ -109,8 +109,6 @@ protected:
 private:
     void onRunChanged();
     Task<void> confirmLeave();
-    void attachSink();
-    void detachSink();
     // Runs a page change in a later turn: the run that asks for it must not be destroyed inside.
     void later(std::function<void(Navigator&)> step);
 
@@ -118,8 +116,8 @@ private:
     const void* _shown = nullptr;
     WorkoutSessionRun::Screen _shownScreen = WorkoutSessionRun::Screen::noExercises;
     int _serial = 0;
-    QPointer<QVideoSink> _sink;
-    std::shared_ptr<VideoController> _attached;
+    // Shows the exercise screen's video.
+    QtVideoDisplay _display;
     bool _leaving = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
