@@ -57,7 +57,10 @@ protected:
 TEST_F(PrescriptionView, PlaysOnceTheVideoIsReadyAndPausesAndShowsTheCues) {
     openExercise(1, 0);
     EXPECT_EQ(ui().findByObjectName("prescriptionName")->property("text").toString(), "Neck Turns");
-    EXPECT_EQ(timeShown(), "0:06");
+    // Until the video plays the whole duration shows; a fast load may already have started it.
+    if (!player()->isPlaying()) {
+        EXPECT_EQ(timeShown(), "0:06");
+    }
     ASSERT_TRUE(waitPlaying());
     EXPECT_TRUE(ui().waitFor([&] { return timeShown() == "0:05"; }, 3000ms));
     EXPECT_EQ(shown("prescriptionVideoError"), nullptr);
