@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The plain C host and libkinlo_module.so, both built with AddressSanitizer and UBSan, run once against
-# the (equally sanitized) demo backend: start, configuration, the dashboard, leave, the usage JSON.
+# the (equally sanitized) demo backend: start, configuration, the dashboard drawn, leave, the usage JSON.
 # Any sanitizer report fails, leaks included; only the libraries named in SUPPRESSIONS may leak.
 #   run_sanitized.sh C_HOST BACKEND_EXE FONT_DIR SUPPRESSIONS WORK_DIR
 set -euo pipefail
@@ -38,6 +38,8 @@ for _ in $(seq 200); do
 done
 [[ -n "$url" ]] || fail "the demo backend did not start: $(cat "$work/backend.err")"
 
+# The sanitized C host reports when the dashboard is drawn (shown_text_reporter.cpp).
+export KINLO_REPORT_SHOWN_TEXT=$'Movement\nHealth Dashboard'
 status=0
 "$c_host" --backend "$url" --font-dir "$font_dir" --cache-dir "$work/cache" --seconds 5 \
   >"$work/c_host.out" 2>"$work/c_host.err" || status=$?
@@ -50,6 +52,8 @@ found="$(reports "$work/c_host.err" "$work/backend.err")"
 [[ -z "$found" ]] || fail "sanitizer reports:"$'\n'"$found"$'\n'"--- c_host stderr:"$'\n'"$(cat "$work/c_host.err")"
 ((status == 0)) || fail "c_host exited with $status: $(cat "$work/c_host.err")"
 ((backend_status == 0)) || fail "the demo backend exited with $backend_status: $(cat "$work/backend.err")"
+grep -qxF 'shown: Movement\nHealth Dashboard' "$work/c_host.err" ||
+  fail "the dashboard was never drawn: $(cat "$work/c_host.err")"
 expected='receiveResult: {"assessmentsStarted":0,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0}'
 grep -qxF "$expected" "$work/c_host.out" || fail "c_host printed no usage JSON: $(cat "$work/c_host.out")"
 cat "$work/c_host.out"
