@@ -38,10 +38,11 @@ for _ in $(seq 200); do
 done
 [[ -n "$url" ]] || fail "the demo backend did not start: $(cat "$work/backend.err")"
 
-# The sanitized C host reports when the dashboard is drawn (shown_text_reporter.cpp).
+# The sanitized C host reports when the dashboard is drawn (shown_text_reporter.cpp); it leaves after
+# 10 s, long enough for a sanitized start-up on a loaded machine.
 export KINLO_REPORT_SHOWN_TEXT=$'Movement\nHealth Dashboard'
 status=0
-"$c_host" --backend "$url" --font-dir "$font_dir" --cache-dir "$work/cache" --seconds 5 \
+"$c_host" --backend "$url" --font-dir "$font_dir" --cache-dir "$work/cache" --seconds 10 \
   >"$work/c_host.out" 2>"$work/c_host.err" || status=$?
 kill -TERM "$backend_pid"
 backend_status=0
