@@ -2,7 +2,8 @@
 // "first-frame-ms: T" line it prints, and reports that time with the child's peak memory and the
 // CPU it used in all (it exits at its first frame, so that is the CPU up to it; unlike the wall
 // time it does not grow when other processes share the cores):
-//   first_frame_ms=T max_rss_kb=K cpu_ms=C
+//   first_frame_ms=T max_rss_kb=K cpu_ms=C [main_ms=M]
+// main_ms is there when the program also printed "main-ms: M" (the first-frame probe does).
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -80,7 +81,11 @@ int main(int argc, char** argv) {
     }
     const double ms = std::strtod(text.c_str() + at + std::strlen("first-frame-ms: "), nullptr);
     const auto msOf = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
-    std::printf("first_frame_ms=%.2f max_rss_kb=%ld cpu_ms=%.2f\n", ms, usage.ru_maxrss,
+    std::printf("first_frame_ms=%.2f max_rss_kb=%ld cpu_ms=%.2f", ms, usage.ru_maxrss,
                 msOf(usage.ru_utime) + msOf(usage.ru_stime));
+    if (const auto main = text.find("main-ms: "); main != std::string::npos) {
+        std::printf(" main_ms=%.2f", std::strtod(text.c_str() + main + std::strlen("main-ms: "), nullptr));
+    }
+    std::printf("\n");
     return 0;
 }

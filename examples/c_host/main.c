@@ -188,6 +188,8 @@ int main(int argc, char** argv) {
     }
     kinlo_module_stop();
     if (state.usage != NULL) printf("receiveResult: %s\n", state.usage);
+    /* Out now: whatever runs at exit (a leak checker that ends the process) cannot lose the line. */
+    fflush(stdout);
     free(state.usage);
     return code;
 }

@@ -28,6 +28,13 @@ constexpr const char* kZeroUsage =
     R"("workoutsCompleted":0})";
 constexpr auto kHostTimeout = 90s;
 
+// The host the walks run in: kinlo-host (the static module) unless KINLO_E2E_HOST names another, as
+// kinlo-host-shared (the same host over libkinlo_module.so and its C API only).
+fs::path hostExe() {
+    const char* chosen = std::getenv("KINLO_E2E_HOST");
+    return chosen != nullptr && *chosen != '\0' ? fs::path(chosen) : fs::path(KINLO_HOST_EXE);
+}
+
 struct HostRun {
     std::optional<int> exitCode;
     std::string out;
@@ -71,7 +78,7 @@ protected:
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(test->test_suite_name()) + "." + test->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        _dir = fs::path(KINLO_E2E_OUT) / name;
+        _dir = fs::path(KINLO_E2E_OUT) / hostExe().filename() / name;
         fs::remove_all(_dir);
         fs::create_directories(_dir);
         if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -93,7 +100,7 @@ protected:
 
     // Runs kinlo-host on `walk` (a file of walks/ or a path) with the demo configuration for `backendUrl`.
     HostRun runHost(const fs::path& walk, const std::string& backendUrl, const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> argv{KINLO_HOST_EXE, "--backend", backendUrl, "--script", walk.string(), "--cache-dir",
+        std::vector<std::string> argv{hostExe().string(), "--backend", backendUrl, "--script", walk.string(), "--cache-dir",
                                       (_dir / "cache").string(), "--font-dir", KINLO_E2E_FONT_DIR};
         argv.insert(argv.end(), extra.begin(), extra.end());
         ChildProcess host(ChildProcess::Launch{
