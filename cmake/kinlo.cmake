@@ -21,8 +21,9 @@ endfunction()
 
 # One GoogleTest executable registered with ctest; TIMEOUT (seconds) bounds each of its tests.
 function(kinlo_test name)
-  # RESOURCE_LOCK: tests holding the same lock never run at the same time.
-  cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;LABELS" ${ARGN})
+  # RESOURCE_LOCK: tests holding the same lock never run at the same time. PROCESSORS: how many of
+  # ctest's -j slots one test takes, for tests that run several busy processes.
+  cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK;PROCESSORS" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT KINLO_TESTS)
     return()
   endif()
@@ -36,6 +37,9 @@ function(kinlo_test name)
   endif()
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  if(ARG_PROCESSORS)
+    list(APPEND properties PROCESSORS ${ARG_PROCESSORS})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   foreach(label IN LISTS ARG_LABELS)

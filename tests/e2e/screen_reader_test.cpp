@@ -189,8 +189,12 @@ protected:
         // A display of our own: Qt and the reader find the accessibility bus through its root window.
         // Checked with a client before anything uses it: on a loaded machine the number was once read
         // before the display took connections, and kinlo-host then found no display at all.
+        // -noreset: the display otherwise resets when its last client (the check, the bus launcher)
+        // leaves, and refuses kinlo-host if it connects meanwhile.
         for (int attempt = 1;; ++attempt) {
-            _display = start("xvfb", {KINLO_XVFB_EXE, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {});
+            _display = start("xvfb", {KINLO_XVFB_EXE, "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
+                                      "tcp", "-noreset"},
+                             {});
             std::string display;
             const bool answers = waitUntil(
                 [&] {
