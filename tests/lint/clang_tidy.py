@@ -11,12 +11,14 @@ import concurrent.futures
 import json
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
 
 CORE_PACKAGES = ("kinlo_runtime", "kinlo_api", "assessments_repository", "prescriptions_repository",
                  "kinlo_components")
+DIAGNOSTIC = re.compile(r"^/.*:\d+:\d+: (warning|error):")
 # GCC-only flags of our build that clang stops at.
 GCC_ONLY_FLAGS = {"-fno-gnu-unique"}
 
@@ -33,7 +35,6 @@ def clang_command(entry):
     if "arguments" in entry:
         args = list(entry["arguments"])
     else:
-        import shlex
         args = shlex.split(entry["command"])
     return [a for a in args if a not in GCC_ONLY_FLAGS]
 
@@ -81,7 +82,9 @@ def main():
 
     def run(entry):
         proc = subprocess.run(
-            [tidy, "-p", lint_dir, "--quiet", "--header-filter=" + header_filter, entry["file"]],
+            # GCC's own -W options (-Wno-maybe-uninitialized) are left to GCC.
+            [tidy, "-p", lint_dir, "--quiet", "--header-filter=" + header_filter,
+             "--extra-arg=-Wno-unknown-warning-option", entry["file"]],
             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         return entry["file"], proc.returncode, proc.stdout
 
@@ -92,7 +95,7 @@ def main():
             # A header's finding shows once for every source that includes it: keep one.
             block = []
             for line in output.splitlines():
-                if re.match(r"^/.*:\d+:\d+: (warning|error):", line):
+                if DIAGNOSTIC.match(line):
                     block = [line]
                     findings.setdefault(line, block)
                 elif block and not re.match(r"^\d+ (warning|error)s? (generated|treated)", line) \
@@ -100,6 +103,10 @@ def main():
                     block.append(line)
             if code != 0:
                 failed.append(path)
+                if not any(DIAGNOSTIC.match(line) for line in output.splitlines()):
+                    # Failed with nothing of its own to show (a crash, a rejected flag): show it all.
+                    key = f"{path}: clang-tidy exited with {code}"
+                    findings.setdefault(key, [key, output.rstrip()])
 
     for first in sorted(findings):
         print("\n".join(findings[first]))
