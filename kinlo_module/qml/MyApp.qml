@@ -26,9 +26,10 @@ Window {
             anchors.fill: parent
 
             component Slide: Transition {
+                id: slide
                 property real fromX
                 property real toX
-                XAnimator { from: fromX; to: toX; duration: 400; easing.type: Easing.OutCubic }
+                XAnimator { from: slide.fromX; to: slide.toX; duration: 400; easing.type: Easing.OutCubic }
             }
             popEnter: Slide { fromX: -pages.width; toX: 0 }
             popExit: Slide { fromX: 0; toX: pages.width }
@@ -59,7 +60,7 @@ Window {
                 layer.destroy()
                 return
             }
-            dialog.anchors.fill = layer
+            (dialog as Item).anchors.fill = layer
             if (open.length > 0) open[open.length - 1].covered = true
             open.push(layer)
             count = open.length

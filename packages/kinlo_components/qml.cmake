@@ -37,6 +37,8 @@ qt_add_qml_module(kinlo_components_qml
   URI Kinlo
   VERSION 1.0
   RESOURCE_PREFIX /qt-project.org/imports
+  # For tools that read the qmldir (qmllint): our C++ types derive from Qt Quick's.
+  DEPENDENCIES QtQuick QtMultimedia
   QML_FILES ${ui_qml}
   SOURCES ${ui_sources} ${CMAKE_CURRENT_BINARY_DIR}/built_pages.cpp
   NO_LINT)

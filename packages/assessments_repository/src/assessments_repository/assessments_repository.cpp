@@ -73,7 +73,7 @@ Task<std::vector<AssessmentCategory>> fetchCatalogue(Api api, std::string userId
 
 Task<void> sendValues(Api api, std::string userId, nlohmann::ordered_json values) {
     const AssessmentsResource resource(*api);
-    auto request = resource.submitAssessmentValue(std::move(values), std::move(userId));
+    auto request = resource.submitAssessmentValue(values, userId);
     co_await std::move(request);
 }
 
@@ -146,6 +146,8 @@ std::vector<AssessmentCategory> AssessmentsRepository::groupCatalogue(
         AssessmentCategory group{.id = category.id, .name = category.name, .order = category.order,
                                  .assessmentInfos = {}};
         if (category.assessmentSeries.empty()) {
+            // Moved only by the last category without series, after every copy.
+            // NOLINTNEXTLINE(bugprone-use-after-move)
             group.assessmentInfos = --seriesless == 0 ? std::move(singles) : singles;
         } else {
             group.assessmentInfos.reserve(category.assessmentSeries.size());

@@ -18,7 +18,7 @@ Task<std::string> fetchText(HttpTransport& transport, HttpRequest request) {
     const HttpResponse response = co_await transport.send(std::move(request));
     std::string text = decodeBodyText(response.body, response.contentType, kUtf8);
     if (response.status < 200 || response.status > 299) {
-        throw HttpClientError(response.status, url, std::move(text));
+        throw HttpClientError(response.status, url, text);
     }
     co_return text;
 }
@@ -49,7 +49,7 @@ std::optional<std::string> envelopeReason(const std::string& body) {
 
 }  // namespace
 
-HttpClientError::HttpClientError(int status, std::string url, std::string body)
+HttpClientError::HttpClientError(int status, std::string url, const std::string& body)
     : HttpClientError(status, std::move(url), body, envelopeReason(body)) {}
 
 HttpClientError::HttpClientError(int status, std::string url, std::string body,
@@ -65,8 +65,8 @@ HttpClient::HttpClient(std::string baseUrl, std::vector<HttpHeader> defaultHeade
                        HttpTransport& transport)
     : _baseUrl(std::move(baseUrl)), _defaultHeaders(std::move(defaultHeaders)), _transport(&transport) {}
 
-Task<std::string> HttpClient::get(std::string path,
-                                  std::optional<QueryParameters> queryParameters) const {
+Task<std::string> HttpClient::get(const std::string& path,
+                                  const std::optional<QueryParameters>& queryParameters) const {
     return fetchText(*_transport, HttpRequest{"GET", requestUrl(path, queryParameters), _defaultHeaders, {}});
 }
 

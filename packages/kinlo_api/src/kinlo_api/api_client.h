@@ -17,7 +17,7 @@ namespace kinlo {
 // the body is kept for callers that read it.
 class HttpClientError : public std::runtime_error {
 public:
-    HttpClientError(int status, std::string url, std::string body);
+    HttpClientError(int status, std::string url, const std::string& body);
 
     int status() const { return _status; }
     const std::string& url() const { return _url; }
@@ -41,8 +41,8 @@ public:
     HttpClient(std::string baseUrl, std::vector<HttpHeader> defaultHeaders, HttpTransport& transport);
 
     // The body of a 2xx answer as UTF-8 text. `path` is appended to the base URL text.
-    Task<std::string> get(std::string path,
-                          std::optional<QueryParameters> queryParameters = std::nullopt) const;
+    Task<std::string> get(const std::string& path,
+                          const std::optional<QueryParameters>& queryParameters = std::nullopt) const;
 
     // Base text + path with runs of "/" after the scheme collapsed, then the form-encoded query.
     std::string requestUrl(const std::string& path,

@@ -10,7 +10,7 @@ bool isUnreserved(unsigned char c) {
 }  // namespace
 
 std::string formEncode(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
+    static constexpr std::string_view hex = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (const char ch : text) {

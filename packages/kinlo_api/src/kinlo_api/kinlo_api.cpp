@@ -44,17 +44,17 @@ KinloApi::KinloApi(std::string apiKey, std::string baseUrl, HttpTransport& trans
     if (auto parsed = boost::urls::parse_uri_reference(_baseText)) _base.emplace(*parsed);
 }
 
-Task<ApiResponse> KinloApi::get(std::string path,
-                                std::optional<QueryParameters> queryParameters) const {
-    return send("GET", std::move(path), std::move(queryParameters), {}, false);
+Task<ApiResponse> KinloApi::get(const std::string& path,
+                                const std::optional<QueryParameters>& queryParameters) const {
+    return send("GET", path, queryParameters, {}, false);
 }
 
-Task<ApiResponse> KinloApi::post(std::string path, std::string jsonBody) const {
-    return send("POST", std::move(path), std::nullopt, std::move(jsonBody), true);
+Task<ApiResponse> KinloApi::post(const std::string& path, std::string jsonBody) const {
+    return send("POST", path, std::nullopt, std::move(jsonBody), true);
 }
 
-Task<ApiResponse> KinloApi::send(std::string method, std::string path,
-                                 std::optional<QueryParameters> queryParameters, std::string body,
+Task<ApiResponse> KinloApi::send(std::string method, const std::string& path,
+                                 const std::optional<QueryParameters>& queryParameters, std::string body,
                                  bool json) const {
     // Everything the request needs is copied now: the task may outlive this client.
     HttpRequest request;
@@ -73,7 +73,7 @@ Task<ApiResponse> KinloApi::send(std::string method, std::string path,
 std::string KinloApi::requestUrl(const std::string& path,
                                  const std::optional<QueryParameters>& queryParameters) const {
     if (path.empty() || path.front() != '/') {
-        throw std::invalid_argument("request path \"" + path + "\" does not begin with \"/\"");
+        throw std::invalid_argument(R"(request path ")" + path + R"(" does not begin with "/")");
     }
     if (!_base) throw HttpTransportError("invalid base URL \"" + _baseText + "\"");
     boost::urls::url url = *_base;

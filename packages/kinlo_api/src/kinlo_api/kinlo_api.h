@@ -32,17 +32,17 @@ public:
 
     // `path` begins with "/" and replaces the base URL's path. Parameters, when given, replace
     // its query. The returned task does not refer to this object.
-    Task<ApiResponse> get(std::string path,
-                          std::optional<QueryParameters> queryParameters = std::nullopt) const;
+    Task<ApiResponse> get(const std::string& path,
+                          const std::optional<QueryParameters>& queryParameters = std::nullopt) const;
     // `jsonBody` is JSON text already encoded by the caller.
-    Task<ApiResponse> post(std::string path, std::string jsonBody) const;
+    Task<ApiResponse> post(const std::string& path, std::string jsonBody) const;
 
 private:
     std::string requestUrl(const std::string& path,
                            const std::optional<QueryParameters>& queryParameters) const;
     std::vector<HttpHeader> authorizationHeaders() const;
-    Task<ApiResponse> send(std::string method, std::string path,
-                           std::optional<QueryParameters> queryParameters, std::string body,
+    Task<ApiResponse> send(std::string method, const std::string& path,
+                           const std::optional<QueryParameters>& queryParameters, std::string body,
                            bool json) const;
 
     // Empty when the configured text is not a URI; every request then fails as refused.

@@ -16,7 +16,7 @@ Timer Scheduler::startTimer(Milliseconds delay, std::function<void()> fn) {
         *fired = true;
         fn();
     });
-    return Timer(_self, id, std::move(fired));
+    return {_self, id, std::move(fired)};
 }
 
 namespace detail {

@@ -100,7 +100,10 @@ struct TaskPromise : TaskPromiseBase {
     std::variant<std::monostate, T, std::exception_ptr> result;
 
     Task<T> get_return_object() noexcept;
-    void unhandled_exception() noexcept { result.template emplace<2>(std::current_exception()); }
+    // Storing an exception_ptr copies a pointer: nothing here throws.
+    void unhandled_exception() noexcept {  // NOLINT(bugprone-exception-escape)
+        result.template emplace<2>(std::current_exception());
+    }
     template <class U>
     void return_value(U&& value) {
         result.template emplace<1>(std::forward<U>(value));
@@ -118,7 +121,7 @@ struct TaskPromise<void> : TaskPromiseBase {
     Task<void> get_return_object() noexcept;
     void unhandled_exception() noexcept { error = std::current_exception(); }
     void return_void() noexcept {}
-    void take() {
+    void take() const {
         if (error) std::rethrow_exception(error);
     }
 };
@@ -152,7 +155,8 @@ public:
 
     // The task and whatever it awaits end with TaskCancelled at their next resumption once
     // `stop` asks for it.
-    void stopWhen(std::shared_ptr<const StopCondition> stop) {
+    // Moved into the promise; the check cannot see the move through the promise's dependent type.
+    void stopWhen(std::shared_ptr<const StopCondition> stop) {  // NOLINT(performance-unnecessary-value-param)
         if (_handle) _handle.promise().stop = std::move(stop);
     }
 
@@ -246,7 +250,7 @@ void startDetached(Task<T> task, Done done, std::shared_ptr<const StopCondition>
 }
 
 inline void startDetached(Task<void> task) {
-    startDetached(std::move(task), [](Outcome<void>) {});
+    startDetached(std::move(task), [](const Outcome<void>&) {});
 }
 
 class Scheduler;
@@ -301,7 +305,7 @@ public:
                 [state, guard](std::exception_ptr error) {
                     if (state->finished) return;
                     state->finished = true;
-                    state->error = error;
+                    state->error = std::move(error);
                     state->resumeIfSuspended();
                 });
         }

@@ -42,7 +42,8 @@ Task<std::vector<UserAssessmentValue>> AssessmentsResource::getUserAssessmentsVa
         _api->get("/api/v1/assessment_values", QueryParameters{{"user_id", std::move(userId)}}), decodeValues);
 }
 
-Task<void> AssessmentsResource::submitAssessmentValue(nlohmann::ordered_json values, std::string userId) const {
+Task<void> AssessmentsResource::submitAssessmentValue(const nlohmann::ordered_json& values,
+                                                      const std::string& userId) const {
     return submit("POST /api/v1/assessment_values",
                   _api->post("/api/v1/assessment_values", submissionBody(values, userId)));
 }

@@ -25,7 +25,7 @@ public:
     Task<AssessmentsDimensions> getAssessmenstDimensions() const;
     Task<std::vector<UserAssessmentValue>> getUserAssessmentsValues(std::string userId) const;
     // `values` is the "assessment_values" object: id text to a string or to a left/right object.
-    Task<void> submitAssessmentValue(nlohmann::ordered_json values, std::string userId) const;
+    Task<void> submitAssessmentValue(const nlohmann::ordered_json& values, const std::string& userId) const;
 
     // [{"user_id": userId, "assessment_values": values}], compact. Throws std::invalid_argument when
     // `values` is not an object.

@@ -16,7 +16,10 @@ public:
     RouteValue() = default;
     template <class T, class V = std::decay_t<T>>
         requires(!std::is_same_v<V, RouteValue>)
-    RouteValue(T&& value) {  // NOLINT(google-explicit-constructor): route tables read like literals
+    // Implicit, as route tables read like literals; the requires-clause leaves copies and moves of
+    // a RouteValue to its own constructors.
+    // NOLINTNEXTLINE(google-explicit-constructor,bugprone-forwarding-reference-overload)
+    RouteValue(T&& value) {
         if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>) {
             store<std::int64_t>(static_cast<std::int64_t>(value));
         } else if constexpr (std::is_convertible_v<V, std::string> && !std::is_same_v<V, std::string>) {

@@ -1,5 +1,7 @@
 #include "kinlo_components/navigation/routes.h"
 
+#include <array>
+
 namespace kinlo {
 
 namespace routes {
@@ -60,7 +62,7 @@ Route prescriptionAudioSettingsDialog() {
 }  // namespace routes
 
 std::optional<Route> routeNamed(const std::string& name, RouteArguments arguments) {
-    static const Route table[] = {
+    static const auto table = std::to_array<Route>({
         routes::directory(),     routes::healthDashboard(), routes::emptyKeys(),      routes::healthScore(),
         routes::assessments(),   routes::assessment(0),     routes::assessmentSeries(0), routes::prescriptions(),
         routes::prescription(0, 0), routes::relief(0),      routes::reliefFlow(0),    routes::sessionBuilder(),
@@ -68,7 +70,7 @@ std::optional<Route> routeNamed(const std::string& name, RouteArguments argument
         routes::alertDialog({}), routes::assessmentCompleteDialog({}), routes::assessmentSeriesCompleteDialog({}),
         routes::assessmentInfoDialog({}), routes::prescriptionPreviewDialog({}, 0),
         routes::prescriptionAudioSettingsDialog(),
-    };
+    });
     for (const Route& route : table) {
         if (route.name != name) continue;
         Route found = route;

@@ -18,7 +18,8 @@ const Provider<std::shared_ptr<const HttpClient>> httpClientProvider(
         const ApiClientKeys keys = ref.watch(
             moduleKeys(), [](const ModuleKeys& k) { return ApiClientKeys{k.apiKey, k.apiBaseUrl}; });
         HttpTransport& http = *ref.read(platformServicesProvider).http;
-        ApiClient client([keys] { return keys; }, http);
+        // Asked at every request: each call returns its own copy.
+        ApiClient client([keys] { return keys; }, http);  // NOLINT(performance-no-automatic-move)
         return std::make_shared<const HttpClient>(client.init());
     });
 

@@ -13,7 +13,7 @@ namespace kinlo {
 class ThemeColor {
 public:
     constexpr explicit ThemeColor(Color plain) : _color(plain) {}
-    explicit ThemeColor(MaterialColor swatch) : _color(swatch.value), _swatch(std::move(swatch)) {}
+    explicit ThemeColor(MaterialColor swatch) : _color(swatch.value), _swatch(swatch) {}
 
     Color color() const { return _color; }
     const std::optional<MaterialColor>& swatch() const { return _swatch; }

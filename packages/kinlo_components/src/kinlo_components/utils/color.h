@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kinlo {
 
@@ -34,7 +35,7 @@ public:
 
     // "#AARRGGBB", upper case.
     std::string toHex() const {
-        static constexpr char kDigits[] = "0123456789ABCDEF";
+        static constexpr std::string_view kDigits = "0123456789ABCDEF";
         std::string text = "#";
         for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(_value >> shift) & 0xFu];
         return text;

@@ -238,7 +238,8 @@ public:
             case kUint8List: {
                 auto count = size();
                 need(count);
-                std::vector<std::uint8_t> list(_bytes.begin() + _pos, _bytes.begin() + _pos + count);
+                const auto bytes = _bytes.subspan(_pos, count);
+                std::vector<std::uint8_t> list(bytes.begin(), bytes.end());
                 _pos += count;
                 return list;
             }
@@ -307,7 +308,7 @@ std::strong_ordering operator<=>(const EncodableValue& a, const EncodableValue& 
                 return std::lexicographical_compare_three_way(
                     left.begin(), left.end(), right.begin(), right.end(),
                     [](const auto& x, const auto& y) -> std::strong_ordering {
-                        if (auto order = x.first <=> y.first; order != 0) return order;
+                        if (auto order = x.first <=> y.first; std::is_neq(order)) return order;
                         return x.second <=> y.second;
                     });
             } else {

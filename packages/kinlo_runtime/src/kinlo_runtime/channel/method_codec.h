@@ -45,7 +45,7 @@ struct EncodableValue : EncodableVariant {
     EncodableVariant& variant() { return *this; }
 
     friend std::strong_ordering operator<=>(const EncodableValue& a, const EncodableValue& b);
-    friend bool operator==(const EncodableValue& a, const EncodableValue& b) { return (a <=> b) == 0; }
+    friend bool operator==(const EncodableValue& a, const EncodableValue& b) { return std::is_eq(a <=> b); }
 };
 
 struct MethodCall {

@@ -34,7 +34,7 @@ Document Document::parse(std::string_view text) {
     if (auto error = parser->parse(text.data(), text.size()).get(root); error) {
         throw JsonError(std::string("invalid JSON: ") + simdjson::error_message(error));
     }
-    return Document(std::move(parser), root);
+    return {std::move(parser), root};
 }
 
 Document Document::fromJson(const nlohmann::ordered_json& value) {

@@ -36,7 +36,7 @@ public:
 
 // Starts a fetch that nobody waits for; a failure is dropped (the next lookup finds no file).
 inline void startFetch(FileCache& cache, std::string url) {
-    startDetached(cache.fetch(std::move(url)), [](Outcome<CachedFile>) {});
+    startDetached(cache.fetch(std::move(url)), [](const Outcome<CachedFile>&) {});
 }
 
 }  // namespace kinlo

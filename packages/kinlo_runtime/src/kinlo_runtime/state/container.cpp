@@ -210,7 +210,8 @@ void NodeBase::dispose() {
 }
 
 namespace {
-void printInDebugBuilds([[maybe_unused]] const char* unitName, [[maybe_unused]] std::exception_ptr error) {
+void printInDebugBuilds([[maybe_unused]] const char* unitName,
+                        [[maybe_unused]] const std::exception_ptr& error) {
 #ifndef NDEBUG
     try {
         std::rethrow_exception(error);
@@ -326,7 +327,8 @@ void Graph::deliverCallbacks() {
     // A callback may drop a later one (a view closing another): dropped ones are nulled.
     _delivering.clear();
     _delivering.swap(_callbacks);
-    for (std::size_t i = 0; i < _delivering.size(); ++i) {
+    // By index: a callback may flush again, which empties _delivering under this loop.
+    for (std::size_t i = 0; i < _delivering.size(); ++i) {  // NOLINT(modernize-loop-convert)
         CallbackListener* l = _delivering[i];
         if (!l) continue;
         l->pending = false;

@@ -165,7 +165,8 @@ public:
     Ref(const Ref& other) : _graph(other._graph), _life(other._life), _generation(other._generation) {
         _life->retain();
     }
-    Ref& operator=(const Ref& other) {
+    // Retaining the other's life before releasing ours keeps self-assignment safe.
+    Ref& operator=(const Ref& other) {  // NOLINT(bugprone-unhandled-self-assignment)
         other._life->retain();
         _life->release();
         _graph = other._graph;

@@ -23,7 +23,7 @@ ReliefResponse ReliefResponse::fromJson(json::Element element) {
             throw json::JsonError(std::string("page: ") + error.what());
         }
     }
-    return ReliefResponse{.nodeId = fields.optionalInt(0), .page = std::move(page)};
+    return ReliefResponse{.nodeId = fields.optionalInt(0), .page = page};
 }
 
 nlohmann::ordered_json ReliefResponse::toJson() const {

@@ -58,7 +58,7 @@ ExercisePlayerController::ListenerId ExercisePlayerController::addListener(std::
 void ExercisePlayerController::removeListener(ListenerId id) { _listeners.erase(id); }
 
 void ExercisePlayerController::start(Task<void> task) {
-    startDetached(std::move(task), [](Outcome<void>) {}, _gone);
+    startDetached(std::move(task), [](const Outcome<void>&) {}, _gone);
 }
 
 ExerciseSoundSettings ExercisePlayerController::settings() const {

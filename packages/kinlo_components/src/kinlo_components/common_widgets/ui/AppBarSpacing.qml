@@ -1,5 +1,4 @@
 import QtQuick
-import Kinlo
 
 // Reserves the room of a page's top row.
 Item {

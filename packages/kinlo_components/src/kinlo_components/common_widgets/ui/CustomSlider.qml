@@ -31,6 +31,9 @@ T.Slider {
     Accessible.role: Accessible.Slider
     Accessible.name: qsTr("Position")
 
+    // T.Slider has no default background or handle whose creation deferral could skip, so the ids
+    // their shadows need cost nothing.
+    // qmllint disable deferred-property-id
     background: Item {
         x: root.leftPadding
         y: root.topPadding

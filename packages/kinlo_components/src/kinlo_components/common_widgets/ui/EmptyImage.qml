@@ -12,7 +12,8 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 8
         source: Theme.asset("assets/empty_video.svg")
-        sourceSize: Qt.size(width, height)
+        sourceSize.width: Math.round(width)
+        sourceSize.height: Math.round(height)
         fillMode: Image.PreserveAspectFit
         opacity: 0.6
     }

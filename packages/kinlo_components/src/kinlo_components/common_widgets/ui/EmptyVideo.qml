@@ -17,7 +17,8 @@ Item {
             height: 85
             width: 85 * 96 / 72
             source: Theme.asset("assets/empty_video.svg")
-            sourceSize: Qt.size(width, height)
+            sourceSize.width: Math.round(width)
+            sourceSize.height: Math.round(height)
             fillMode: Image.PreserveAspectFit
             opacity: 0.6
         }

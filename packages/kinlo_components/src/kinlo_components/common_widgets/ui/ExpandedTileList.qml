@@ -33,7 +33,7 @@ ListView {
         required property int index
         property Item tile: null
 
-        width: ListView.view.width
+        width: root.width
         height: tile ? tile.height : 0
 
         Component.onCompleted: {

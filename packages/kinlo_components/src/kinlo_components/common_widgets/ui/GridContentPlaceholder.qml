@@ -1,5 +1,4 @@
 import QtQuick
-import Kinlo
 
 // Loading stand-in of a horizontal row of cards under a heading.
 Item {

@@ -1,5 +1,4 @@
 import QtQuick
-import Kinlo
 
 // Press feedback of a tappable surface: a tint with the surface's own corners, so it never spills out.
 Rectangle {

@@ -29,7 +29,7 @@ AccessibleControl {
 
     Timer {
         id: singleTapDelay
-        interval: Qt.styleHints.mouseDoubleClickInterval
+        interval: Application.styleHints.mouseDoubleClickInterval
         onTriggered: root.tap()
     }
     MouseArea {

@@ -39,7 +39,13 @@ Item {
             svg: "assets/icon_close.svg"
             label: "Close"
             hideShadow: Theme.hideDropShadow
-            onTap: typeof root.closeAction === "function" ? root.closeAction() : Navigator.popWith(false)
+            onTap: {
+                const action = root.closeAction
+                if (typeof action === "function")
+                    action()
+                else
+                    Navigator.popWith(false)
+            }
         }
         Rectangle {
             id: box

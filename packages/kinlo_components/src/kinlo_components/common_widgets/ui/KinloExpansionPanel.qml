@@ -17,7 +17,7 @@ Item {
     property color backgroundColor: "white"
     property real elevation: 2
 
-    readonly property KinloExpansionPanelList list: ListView.view
+    readonly property KinloExpansionPanelList list: ListView.view as KinloExpansionPanelList
     readonly property int _duration: list ? list.animationDuration : 200
 
     width: list ? list.width : 0

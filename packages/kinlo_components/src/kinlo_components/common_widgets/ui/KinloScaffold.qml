@@ -57,7 +57,7 @@ Item {
     Loader {
         id: footer
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
-        height: item ? item.implicitHeight : 0
+        height: item ? (item as Item).implicitHeight : 0
         sourceComponent: root.bottomBar
         onLoaded: item.width = Qt.binding(() => footer.width)
     }

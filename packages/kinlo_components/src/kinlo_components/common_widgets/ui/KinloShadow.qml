@@ -20,7 +20,9 @@ Item {
     readonly property real radius: look.radius
     readonly property real horizontalOffset: look.offsetX
     readonly property real verticalOffset: look.offsetY
-    readonly property bool boxShaped: source !== null && source.radius !== undefined && source.text === undefined
+    // Read by what it has, whatever its type: an item with a radius is a box, one with a text a text.
+    readonly property var _shape: source
+    readonly property bool boxShaped: _shape !== null && _shape.radius !== undefined && _shape.text === undefined
 
     objectName: "kinloShadow"
     Accessible.ignored: true
@@ -28,7 +30,7 @@ Item {
 
     BorderImage {
         id: nine
-        readonly property real corner: root.boxShaped ? Math.min(root.source.radius, root.width / 2, root.height / 2) : 0
+        readonly property real corner: root.boxShaped ? Math.min(root._shape.radius, root.width / 2, root.height / 2) : 0
         readonly property int margin: Theme.shadowMargin(root.look.blur)
         readonly property int inset: margin + Math.ceil(corner)
 
@@ -49,16 +51,16 @@ Item {
     Image {
         readonly property int margin: Theme.shadowMargin(root.look.blur)
         readonly property bool shown: !root.boxShaped && root.source !== null && root.visible
-            && root.source.text !== undefined && root.source.text !== "" && root.width > 0 && root.height > 0
+            && root._shape.text !== undefined && root._shape.text !== "" && root.width > 0 && root.height > 0
 
         visible: shown
         x: root.horizontalOffset - margin
         y: root.verticalOffset - margin
         source: shown
-            ? Theme.textShadowImage(root.look.color, root.look.blur, root.source.text, root.source.font,
+            ? Theme.textShadowImage(root.look.color, root.look.blur, root._shape.text, root._shape.font,
                                     root.width, root.height,
-                                    root.source.horizontalAlignment | root.source.verticalAlignment,
-                                    root.source.wrapMode !== Text.NoWrap)
+                                    root._shape.horizontalAlignment | root._shape.verticalAlignment,
+                                    root._shape.wrapMode !== Text.NoWrap)
             : ""
         cache: true
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import Kinlo
 
 // Loading stand-in of a list row: a thumbnail and two text bars.
 Item {

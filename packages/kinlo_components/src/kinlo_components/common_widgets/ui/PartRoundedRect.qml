@@ -1,5 +1,4 @@
 import QtQuick
-import Kinlo
 
 // A rectangle whose top and bottom corner pairs are rounded independently.
 Item {

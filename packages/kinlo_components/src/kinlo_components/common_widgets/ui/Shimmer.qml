@@ -1,5 +1,4 @@
 import QtQuick
-import Kinlo
 
 // Draws its content's shapes in the base colour with a highlight band sweeping across them. The
 // shapes are drawn once into a texture and the band is one shader pass over it: a frame costs one
@@ -36,7 +35,8 @@ Item {
         property color baseColor: root.baseColor
         property color highlightColor: root.highlightColor
         property size size: Qt.size(width, height)
-        property real shift: -0.5
+        // Set by the animation alone (from -0.5), as a value source and a binding cannot share it.
+        property real shift
         fragmentShader: "qrc:/kinlo/shaders/shimmer.frag.qsb"
 
         NumberAnimation on shift {

@@ -16,7 +16,8 @@ Item {
     Image {
         anchors.fill: parent
         source: root.asset === "" || root.width <= 0 || root.height <= 0 ? "" : Theme.tintedAsset(root.asset, root.color)
-        sourceSize: Qt.size(Math.ceil(root.width), Math.ceil(root.height))
+        sourceSize.width: Math.ceil(root.width)
+        sourceSize.height: Math.ceil(root.height)
         fillMode: Image.PreserveAspectFit
         smooth: true
     }

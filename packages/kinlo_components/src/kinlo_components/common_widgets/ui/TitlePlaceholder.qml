@@ -1,8 +1,9 @@
 import QtQuick
-import Kinlo
 
 // Loading stand-in of a title: a wide bar over a short one.
 Item {
+    id: root
+
     property real barWidth: 200
 
     implicitWidth: barWidth + 32
@@ -12,7 +13,7 @@ Item {
         x: 16
         spacing: 8
 
-        Rectangle { width: barWidth; height: 24; color: "white" }
+        Rectangle { width: root.barWidth; height: 24; color: "white" }
         Rectangle { width: 100; height: 12; color: "white" }
     }
 }

@@ -12,7 +12,10 @@ namespace kinlo {
 
 // Base of a page model that shows one loading unit: `state` says which view `AsyncPageView` shows.
 // A refresh keeps showing the content; a first load or a reload shows the loading view.
-class AsyncPageModel : public PageModel {
+// QML types name their base with its namespace (here and in every page model): Qt 6.4's type
+// registrar does not resolve an unqualified base inside a namespace and leaves the type without its
+// prototype in the module's qmltypes, so tools such as qmllint would not see it is a QObject.
+class AsyncPageModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the base of page models that load")

@@ -24,7 +24,7 @@ namespace kinlo {
 //   otherwise: the cached-file lookup of `url` (cachedFileProvider), then a controller of this view's
 //           own on the cached file or the URL, looping with sound, disposed with the view.
 // A new `url` after the start starts over on it.
-class VideoPlayerModel : public PageModel {
+class VideoPlayerModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)

@@ -108,7 +108,7 @@ public:
 private:
     // A source whose build failed (or a selector that throws) rebuilds the dependent, whose
     // build then meets the same failure as its own error.
-    bool selectionChangedOrFailed() noexcept {
+    bool selectionChangedOrFailed() const noexcept {
         try {
             return selectionChanged();
         } catch (...) {

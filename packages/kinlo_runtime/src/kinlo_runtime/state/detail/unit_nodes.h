@@ -15,14 +15,14 @@ class AsyncNotifier;
 namespace detail {
 
 struct RefAccess {
-    static Ref make(NodeBase& node) { return Ref(node.graph(), node); }
+    static Ref make(NodeBase& node) { return {node.graph(), node}; }
 };
 inline Ref refFor(NodeBase& node) { return RefAccess::make(node); }
 
 // Stops a build's coroutine at its next await once the build is no longer current.
 class BuildStop final : public StopCondition {
 public:
-    explicit BuildStop(Ref ref) : _ref(std::move(ref)) {}
+    explicit BuildStop(const Ref& ref) : _ref(ref) {}
     bool stopRequested() const override { return !_ref.alive(); }
 
 private:

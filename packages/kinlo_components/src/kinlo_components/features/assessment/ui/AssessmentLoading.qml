@@ -39,9 +39,8 @@ KinloScaffold {
                     border.color: Qt.rgba(Theme.kinloNavy.r, Theme.kinloNavy.g, Theme.kinloNavy.b, 0.15)
                 }
                 Canvas {
-                    id: arc
                     anchors.fill: parent
-                    property real angle: 0
+                    property real angle
                     onAngleChanged: requestPaint()
                     onPaint: {
                         const ctx = getContext("2d")
@@ -58,7 +57,7 @@ KinloScaffold {
                         to: Math.PI * 2
                         duration: 1000
                         loops: Animation.Infinite
-                        running: spinner.running && arc.visible
+                        running: spinner.running && spinner.visible
                     }
                 }
             }

@@ -35,7 +35,7 @@ QString questionHeading(const Assessment& assessment, const std::string& sideWor
                         const QColor& accent);
 
 // Provides the assessment page: loads the assessment of `assessmentId`.
-class AssessmentPageModel : public AsyncPageModel {
+class AssessmentPageModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 assessmentId MEMBER _assessmentId)
@@ -60,7 +60,7 @@ private:
 // Provides the answering of one assessment (`assessment`, a record): the texts of the side being
 // answered, the confirm action, the instructions sheet that opens by itself 700 ms after the first
 // frame, and the complete dialog once the submission succeeded.
-class AssessmentContentModel : public PageModel {
+class AssessmentContentModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant assessment READ assessment WRITE setAssessment NOTIFY assessmentChanged)
@@ -129,7 +129,7 @@ private:
 };
 
 // The assessment complete dialog: the label and video of `assessment`, and the way back.
-class AssessmentCompleteDialogModel : public PageModel {
+class AssessmentCompleteDialogModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant assessment READ assessment WRITE setAssessment NOTIFY assessmentChanged)
@@ -159,7 +159,7 @@ private:
 };
 
 // "Continue" to the assessment after `assessmentId` in the loaded catalogue; hidden without one.
-class NextAssessmentButtonModel : public PageModel {
+class NextAssessmentButtonModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 assessmentId MEMBER _assessmentId)

@@ -53,7 +53,7 @@ private:
     bool _complete = false;
 };
 
-class DropDownValuesModel : public InputControlModel {
+class DropDownValuesModel : public kinlo::InputControlModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
@@ -80,7 +80,7 @@ private:
     std::unique_ptr<DropDownValues> _control;
 };
 
-class MultipleChoiceValuesModel : public InputControlModel {
+class MultipleChoiceValuesModel : public kinlo::InputControlModel {
     Q_OBJECT
     QML_ELEMENT
     // The stored answer to select at first (set before the control is built).
@@ -110,7 +110,7 @@ private:
     std::unique_ptr<MultipleChoiceValues> _control;
 };
 
-class DiscreteSliderValuesModel : public InputControlModel {
+class DiscreteSliderValuesModel : public kinlo::InputControlModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool available READ available NOTIFY changed)
@@ -137,7 +137,7 @@ private:
     std::unique_ptr<DiscreteSliderValues> _control;
 };
 
-class VideoSliderValuesModel : public InputControlModel {
+class VideoSliderValuesModel : public kinlo::InputControlModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Phase phase READ phase NOTIFY changed)

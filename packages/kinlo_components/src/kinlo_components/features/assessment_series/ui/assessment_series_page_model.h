@@ -20,7 +20,7 @@ AlertDialogContent seriesLeaveDialog(const std::string& accentColor);
 // Provides the series page of `serieId`: the current question, its texts and the moves between
 // questions, the leave dialog and the complete dialog after the submission. A series that the
 // loaded catalogue does not hold (or holds without questions) shows the error view.
-class AssessmentSeriesPageModel : public AsyncPageModel {
+class AssessmentSeriesPageModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 serieId MEMBER _serieId)
@@ -78,7 +78,7 @@ private:
 };
 
 // The series complete dialog: the series' name and picture, and the way back to the catalogue.
-class AssessmentSeriesCompleteDialogModel : public PageModel {
+class AssessmentSeriesCompleteDialogModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant assessmentInfo READ assessmentInfo WRITE setAssessmentInfo NOTIFY infoChanged)

@@ -35,7 +35,7 @@ std::vector<CatalogueRow> catalogueRows(const Catalogue& catalogue);
 
 // Provides the catalogue page: which view shows, and the rows (roles `kind` "heading" / "entry",
 // `title`, `description`, `imageUrl`, `isComplete`).
-class AssessmentsPageModel : public AsyncPageModel {
+class AssessmentsPageModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
@@ -56,7 +56,7 @@ private:
 };
 
 // The "n/m complete" line under the catalogue title; 0/0 while the catalogue loads.
-class AssessmentCounterModel : public PageModel {
+class AssessmentCounterModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text NOTIFY textChanged)

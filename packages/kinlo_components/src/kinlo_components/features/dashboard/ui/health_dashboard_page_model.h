@@ -15,7 +15,7 @@ namespace kinlo {
 
 // Provides the movement health dashboard's tiles, following the host's `dashboardItems`, and opens
 // a tile's page.
-class HealthDashboardPageModel : public PageModel {
+class HealthDashboardPageModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     // Roles `key`, `icon`, `title`, `subtitle`, in the order the tiles are shown.

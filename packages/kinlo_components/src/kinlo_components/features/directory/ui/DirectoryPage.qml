@@ -44,7 +44,8 @@ Item {
             id: picture
             anchors.fill: face
             source: Theme.roundedAsset(card.image, face.radius)
-            sourceSize: Qt.size(face.width, face.height)
+            sourceSize.width: Math.round(face.width)
+            sourceSize.height: Math.round(face.height)
             smooth: true
         }
         InkHighlight {

@@ -7,7 +7,7 @@
 namespace kinlo {
 
 // The directory's actions: its two picture cards open the assessments and the prescriptions.
-class DirectoryPageModel : public PageModel {
+class DirectoryPageModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
 

@@ -19,7 +19,7 @@ json::Element unwrapEnvelope(const json::Document& document, const std::string& 
 
 // GET `path` with "user_id"; the parsed body.
 Task<json::Document> fetch(std::shared_ptr<const HttpClient> client, std::string path, std::string userId) {
-    auto request = client->get(std::move(path), QueryParameters{{"user_id", std::move(userId)}});
+    auto request = client->get(path, QueryParameters{{"user_id", std::move(userId)}});
     const std::string body = co_await std::move(request);
     co_return json::Document::parse(body);
 }

@@ -15,7 +15,7 @@ namespace kinlo {
 
 // Provides the health score page: which view shows, the score and the listed body flags (roles
 // `label`, `status`, `statusColor`), and the switch between the short and the full list.
-class HealthScorePageModel : public AsyncPageModel {
+class HealthScorePageModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int score READ score NOTIFY contentChanged)

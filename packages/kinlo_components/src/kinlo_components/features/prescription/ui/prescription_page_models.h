@@ -27,7 +27,7 @@ namespace kinlo {
 std::optional<std::int64_t> optionalIndex(const QVariant& value);
 
 // Provides the prescription page: loads the exercise of `prescribedExerciseId`.
-class PrescriptionPageModel : public AsyncPageModel {
+class PrescriptionPageModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 prescribedExerciseId MEMBER _prescribedExerciseId)
@@ -51,7 +51,7 @@ private:
 
 // Provides the prescription screen: waits for the cache's answer about the exercise's video (the
 // local copy, or none).
-class PrescriptionScreenModel : public AsyncPageModel {
+class PrescriptionScreenModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant prescribedExercise MEMBER _exercise)
@@ -79,7 +79,7 @@ private:
 // the view. At the end (or on skip forward) `customAction` runs when given; otherwise the next
 // prescription's preview opens. While the exercise plays, the next prescription's video is fetched
 // into the file cache, so the preview and the next page start from the local file.
-class PrescriptionContentModel : public PageModel {
+class PrescriptionContentModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant prescribedExercise MEMBER _exercise)
@@ -162,7 +162,7 @@ private:
 
 // Provides the next prescription's preview: its name and video, the 5-second countdown that starts
 // with the dialog and dies with it, and the two ways out.
-class PrescriptionPreviewModel : public PageModel {
+class PrescriptionPreviewModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant prescribedExercise MEMBER _exercise NOTIFY exerciseChanged)
@@ -203,7 +203,7 @@ private:
 };
 
 // Provides the prescription's audio settings dialog, on the prescriptions' own settings.
-class PrescriptionAudioSettingsModel : public AudioSettingsPageModel {
+class PrescriptionAudioSettingsModel : public kinlo::AudioSettingsPageModel {
     Q_OBJECT
     QML_ELEMENT
 

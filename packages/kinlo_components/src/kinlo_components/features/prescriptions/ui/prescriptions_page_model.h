@@ -46,7 +46,7 @@ std::vector<PrescriptionGroup> prescriptionGroups(const Prescriptions& prescript
 
 // Provides the prescriptions list: its state, the groups (roles `label`, `tiles`), and the
 // opening of one exercise.
-class PrescriptionsPageModel : public AsyncPageModel {
+class PrescriptionsPageModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QAbstractItemModel* groups READ groups CONSTANT)

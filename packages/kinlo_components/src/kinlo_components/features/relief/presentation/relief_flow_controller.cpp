@@ -18,8 +18,8 @@ std::string asText(const nlohmann::ordered_json& value) {
 // Ends a fetch at its next await once its answer would be dropped anyway.
 class FetchStop final : public StopCondition {
 public:
-    FetchStop(Ref ref, const std::uint64_t& current, std::uint64_t mine)
-        : _ref(std::move(ref)), _current(&current), _mine(mine) {}
+    FetchStop(const Ref& ref, const std::uint64_t& current, std::uint64_t mine)
+        : _ref(ref), _current(&current), _mine(mine) {}
     // The counter is read only while the build is current, that is while the controller lives.
     bool stopRequested() const override { return !_ref.alive() || *_current != _mine; }
 
@@ -74,7 +74,7 @@ void ReliefFlowController::fetchNextPage(const std::optional<nlohmann::ordered_j
             // A rebuilt or discarded flow, or a later request, has taken over.
             if (!build.alive() || _request != mine) return;
             if (outcome.ok()) {
-                setState(AsyncValue<ReliefResponse>::data(std::move(std::get<0>(outcome.value))));
+                setState(AsyncValue<ReliefResponse>::data(std::get<0>(outcome.value)));
             } else {
                 setState(AsyncValue<ReliefResponse>::errorFrom(state(), outcome.error()));
             }

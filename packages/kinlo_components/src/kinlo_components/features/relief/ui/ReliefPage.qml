@@ -30,7 +30,8 @@ Rectangle {
                 width: 150
                 height: 150
                 source: Theme.asset("assets/empty_image.svg")
-                sourceSize: Qt.size(width, height)
+                sourceSize.width: Math.round(width)
+                sourceSize.height: Math.round(height)
                 fillMode: Image.PreserveAspectFit
             }
         }

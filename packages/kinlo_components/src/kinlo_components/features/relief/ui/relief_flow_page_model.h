@@ -11,7 +11,7 @@ namespace kinlo {
 
 // Provides the relief flow page: which view the flow's state shows (and for which assessment or
 // exercise), and the two ways a page hands back to the flow.
-class ReliefFlowPageModel : public PageModel {
+class ReliefFlowPageModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 reliefId MEMBER _reliefId)

@@ -36,7 +36,7 @@ template <class T>
 Task<T> fetch(Container& container, std::string path, std::optional<QueryParameters> query,
               std::string fixedFailureText, T (*read)(json::Element)) {
     const std::shared_ptr<const HttpClient> client = container.read(httpClientProvider);
-    auto request = client->get(std::move(path), std::move(query));
+    auto request = client->get(path, query);
     const std::string body = co_await std::move(request);
     const json::Document document = json::Document::parse(body);
     co_return read(unwrapEnvelope(document, fixedFailureText));

@@ -108,6 +108,7 @@ KinloScaffold {
             Repeater {
                 model: root.model.blocks
                 Column {
+                    id: block
                     required property var modelData
                     width: column.width
                     spacing: 8
@@ -115,13 +116,13 @@ KinloScaffold {
 
                     KinloText {
                         width: parent.width
-                        text: modelData.blockName
+                        text: block.modelData.blockName
                         textRole: Theme.titleLarge
                         color: Theme.kinloNavy
                         heading: true
                     }
                     Repeater {
-                        model: modelData.exercises
+                        model: block.modelData.exercises
                         ListItemExercise {
                             required property var modelData
                             width: column.width

@@ -21,6 +21,7 @@ StackScaffold {
                 color: "white"
             }
             Grid {
+                id: grid
                 x: 24
                 columns: 2
                 columnSpacing: 8
@@ -31,7 +32,7 @@ StackScaffold {
                     model: 6
                     Column {
                         spacing: 8
-                        Rectangle { width: parent.parent.cell; height: 172 - 16; radius: 20; color: "white" }
+                        Rectangle { width: grid.cell; height: 172 - 16; radius: 20; color: "white" }
                         Rectangle { width: 80; height: 8; color: "white" }
                     }
                 }

@@ -12,7 +12,7 @@ namespace kinlo {
 
 // Base of an audio settings dialog's model: its texts, the three flags of the holder that serves
 // it and their toggles. The workout and the prescription dialogs each name their texts and holder.
-class AudioSettingsPageModel : public PageModel {
+class AudioSettingsPageModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the base of the audio settings dialogs")

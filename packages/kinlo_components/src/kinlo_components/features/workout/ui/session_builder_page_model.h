@@ -14,7 +14,7 @@ namespace kinlo {
 // Provides the session builder: its four questions (roles `questionId`, `type`, `question`, `icon`,
 // `answersSelected`, `multipleChoice`, `canOpen`, `buttonWidth`, `buttonHeight` and `answers`, a
 // list of {answerId, description, selected}), whether a session can be built, and the actions.
-class SessionBuilderPageModel : public AsyncPageModel {
+class SessionBuilderPageModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QAbstractItemModel* questions READ questions CONSTANT)

@@ -13,7 +13,7 @@ namespace kinlo {
 // Provides the session overview: the loaded workout's summary, its blocks with their exercises
 // (`blocks`: {blockName, exercises: [{name, imageUrl, videoUrl}]}), "Get Started" and the
 // exercise dialog.
-class SessionDetailsPageModel : public AsyncPageModel {
+class SessionDetailsPageModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString areaOfBody READ areaOfBody NOTIFY contentChanged)

@@ -19,7 +19,7 @@ namespace kinlo {
 // screen shown), which screen shows, what it shows, and its controls. Each new screen gets a new
 // `serial`, so the view makes it anew. While a phase or coming-up screen shows, the next move's
 // video is fetched into the file cache, so the exercise screen opens from the local file.
-class SessionExercisesPageModel : public PageModel {
+class SessionExercisesPageModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(kinlo::SessionExercisesPageModel::Screen screen READ screen NOTIFY screenChanged)

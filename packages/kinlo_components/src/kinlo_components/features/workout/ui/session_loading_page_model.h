@@ -8,7 +8,7 @@ namespace kinlo {
 
 // Provides "building your session": follows the loading step and, once it holds the workout,
 // replaces this page by the session overview.
-class SessionLoadingPageModel : public AsyncPageModel {
+class SessionLoadingPageModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
 

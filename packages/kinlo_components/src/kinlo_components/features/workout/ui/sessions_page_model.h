@@ -11,7 +11,7 @@ namespace kinlo {
 
 // Provides "Your Sessions": which of the three bodies shows, its templates (each as {templateId,
 // name, imageUrl, durationText, description}; categories as {name, workouts}), and the choice of one.
-class SessionsPageModel : public AsyncPageModel {
+class SessionsPageModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(kinlo::SessionsPageModel::Body body READ body NOTIFY contentChanged)

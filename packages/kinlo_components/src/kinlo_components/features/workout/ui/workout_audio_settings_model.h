@@ -7,7 +7,7 @@
 namespace kinlo {
 
 // Provides the workout's audio settings dialog, on the workout's settings.
-class AudioSettingsModel : public AudioSettingsPageModel {
+class AudioSettingsModel : public kinlo::AudioSettingsPageModel {
     Q_OBJECT
     QML_ELEMENT
 

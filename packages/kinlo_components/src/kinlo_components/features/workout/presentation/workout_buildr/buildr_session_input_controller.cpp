@@ -31,6 +31,7 @@ std::string joinedDescriptions(const std::vector<QuestionAnswer>& answers) {
 std::vector<WorkoutQuestion> BuildrSessionInputController::questionsFrom(
     const TemplateAttributes& attributes, const std::vector<Equipment>& equipment) {
     std::vector<QuestionAnswer> times;
+    times.reserve(attributes.duration.size());
     std::int64_t position = 0;
     for (const std::int64_t minutes : attributes.duration) {
         times.push_back({.id = position++,
@@ -40,6 +41,7 @@ std::vector<WorkoutQuestion> BuildrSessionInputController::questionsFrom(
                          .selected = false});
     }
     std::vector<QuestionAnswer> pieces;
+    pieces.reserve(equipment.size());
     for (const Equipment& piece : equipment) {
         pieces.push_back({.id = piece.id,
                           .questionId = kEquipmentQuestion,

@@ -30,7 +30,7 @@ WorkoutSessionRun::~WorkoutSessionRun() {
     _complete.reset();
 }
 
-void WorkoutSessionRun::changed() {
+void WorkoutSessionRun::changed() const {
     if (_hooks.onChange) _hooks.onChange();
 }
 

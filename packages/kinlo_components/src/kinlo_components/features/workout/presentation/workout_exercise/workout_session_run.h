@@ -64,7 +64,7 @@ private:
     void showExercise(const WorkoutSessionState::ShowExercise& state);
     // Releases the current screen now and frees it in a later turn: it may be the caller.
     void dropScreen();
-    void changed();
+    void changed() const;
 
     Container& _container;
     Hooks _hooks;

@@ -13,7 +13,7 @@ namespace {
 std::unique_ptr<AudioPlayer> playOnce(const WorkoutScreenMedia& media, const char* asset) {
     if (media.session) {
         auto configured = media.session->configureForSpeech();
-        startDetached(std::move(configured), [](Outcome<void>) {});
+        startDetached(std::move(configured), [](const Outcome<void>&) {});
     }
     if (!media.audio) return nullptr;
     std::unique_ptr<AudioPlayer> player = media.audio->create();
