@@ -57,7 +57,8 @@ protected:
 TEST_F(PrescriptionView, PlaysOnceTheVideoIsReadyAndPausesAndShowsTheCues) {
     openExercise(1, 0);
     EXPECT_EQ(ui().findByObjectName("prescriptionName")->property("text").toString(), "Neck Turns");
-    EXPECT_EQ(timeShown(), "0:06");
+    // The whole time until the video plays; a video ready as soon as the page shows has started it.
+    EXPECT_EQ(timeShown(), player()->isPlaying() ? "0:05" : "0:06");
     ASSERT_TRUE(waitPlaying());
     EXPECT_TRUE(ui().waitFor([&] { return timeShown() == "0:05"; }, 3000ms));
     EXPECT_EQ(shown("prescriptionVideoError"), nullptr);
