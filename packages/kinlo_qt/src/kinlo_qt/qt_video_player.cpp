@@ -2,7 +2,6 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QMediaPlayer>
 #include <QMetaObject>
 #include <QThread>
@@ -78,14 +77,20 @@ constexpr auto kRetirementGrace = 150ms;
 constexpr auto kLongestRetirement = 1000ms;
 int openingControllers = 0;
 
+struct Retired {
+    QObject* media;
+    std::chrono::steady_clock::time_point since;
+};
+
 // Never destroyed: the application's destructor still reads it, after the statics made later.
-std::vector<QObject*>& retired() {
-    static auto* media = new std::vector<QObject*>;
+std::vector<Retired>& retired() {
+    static auto* media = new std::vector<Retired>;
     return *media;
 }
 
 void deleteRetired(QObject* media, bool now) {
-    const auto found = std::find(retired().begin(), retired().end(), media);
+    const auto found =
+        std::find_if(retired().begin(), retired().end(), [media](const Retired& r) { return r.media == media; });
     if (found == retired().end()) return;
     retired().erase(found);
     if (now) {
@@ -95,30 +100,27 @@ void deleteRetired(QObject* media, bool now) {
     }
 }
 
-void deleteRetiredUnlessOpening(QObject* media) {
-    if (openingControllers == 0) deleteRetired(media, false);
-}
-
 void retire(QObject* media, QMediaPlayer* player) {
     static const bool releasedAtExit = [] {
         qAddPostRoutine(QtVideoController::releaseRetiredPlayers);
         return true;
     }();
     (void)releasedAtExit;
-    retired().push_back(media);
+    retired().push_back({media, std::chrono::steady_clock::now()});
     // Asynchronous: with the sink off the UI thread nothing here waits for the pipeline.
     if (player->playbackState() == QMediaPlayer::PlayingState) player->pause();
-    media->setProperty("retiredAt", QDateTime::currentMSecsSinceEpoch());
-    QTimer::singleShot(kRetirementGrace, media, [media] { deleteRetiredUnlessOpening(media); });
+    QTimer::singleShot(kRetirementGrace, media, [media] {
+        if (openingControllers == 0) deleteRetired(media, false);
+    });
     QTimer::singleShot(kLongestRetirement, media, [media] { deleteRetired(media, false); });
 }
 
 // The last controller that was opening is done: the players that waited for that go.
 void noneOpening() {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const auto now = std::chrono::steady_clock::now();
     const auto due = retired();
-    for (QObject* media : due) {
-        if (now - media->property("retiredAt").toLongLong() >= kRetirementGrace.count()) deleteRetired(media, false);
+    for (const Retired& r : due) {
+        if (now - r.since >= kRetirementGrace) deleteRetired(r.media, false);
     }
 }
 
@@ -148,7 +150,7 @@ public:
 int QtVideoController::liveMediaPlayers() { return liveVideoPlayers; }
 
 void QtVideoController::releaseRetiredPlayers() {
-    while (!retired().empty()) deleteRetired(retired().front(), true);
+    while (!retired().empty()) deleteRetired(retired().front().media, true);
 }
 
 void QtVideoController::setReadiness(Readiness readiness) {
