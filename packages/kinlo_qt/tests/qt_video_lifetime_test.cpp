@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
 #include <ostream>
 
 #include "gui_event_loop.h"
@@ -36,7 +38,10 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
         guiApplication();
     }
-    ~ControllerDroppedInItsCallback() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    ~ControllerDroppedInItsCallback() override {
+        QtVideoController::releaseRetiredPlayers();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 TEST_P(ControllerDroppedInItsCallback, TouchesNothingOfItselfAfterwards) {
@@ -84,6 +89,87 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"aListenerOfAnError", false, Drop::onAnError},
                       DropCase{"theWaitForAFailureResumed", false, Drop::onResumingTheFailedWait}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A page that goes takes its player with it while the next page is already drawing: letting the
+// player go never holds the UI thread, and the player is gone soon after, whatever it was doing.
+enum class Doing { playing, playingWithSound, paused, opening };
+
+struct TeardownCase {
+    const char* name;
+    Doing doing;
+};
+
+void PrintTo(const TeardownCase& c, std::ostream* os) { *os << c.name; }
+
+class ControllerLetGo : public ::testing::TestWithParam<TeardownCase> {
+protected:
+    ControllerLetGo() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        guiApplication();
+        // None of an earlier test's players left to go meanwhile.
+        QtVideoController::releaseRetiredPlayers();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_P(ControllerLetGo, NeverHoldsTheUiThread) {
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    const TeardownCase c = GetParam();
+    const int before = QtVideoController::liveMediaPlayers();
+    auto controller = std::make_shared<QtVideoController>(
+        VideoSource{VideoSource::Kind::file, makeClip(c.doing == Doing::playingWithSound)}, VideoPlayerOptions{});
+    int frames = 0;
+    controller->observeFrames([&](const QVideoFrame& frame) { frames += frame.isValid() ? 1 : 0; });
+    controller->setLooping(true);
+    controller->setVolume(c.doing == Doing::playingWithSound ? 1.0 : 0.0);
+    if (c.doing == Doing::opening) {
+        startDetached(controller->initialize(), [](Outcome<void>) {});
+    } else {
+        if (c.doing != Doing::paused) controller->play();
+        std::optional<bool> ready;
+        startDetached(controller->initialize(), [&](Outcome<void> outcome) { ready = outcome.ok(); });
+        runEventLoopUntil([&] { return ready.has_value(); });
+        ASSERT_TRUE(*ready);
+        // Well into playing: frames keep coming.
+        if (c.doing != Doing::paused) runEventLoopUntil([&] { return frames >= 10; });
+    }
+    ASSERT_GT(QtVideoController::liveMediaPlayers(), before);
+
+    // The next page is built on the UI thread meanwhile, as a page replaced by another is.
+    const auto building = Clock::now();
+    while (Clock::now() - building < milliseconds(60)) {
+    }
+    auto lastTurn = Clock::now();
+    controller.reset();
+    // Each turn as the UI thread's own loop runs it, objects left for deletion included.
+    Clock::duration longest{};
+    QTimer tick;
+    tick.start(milliseconds(2));
+    runEventLoopUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            const auto now = Clock::now();
+            longest = std::max(longest, now - lastTurn);
+            lastTurn = now;
+            return QtVideoController::liveMediaPlayers() == before;
+        },
+        std::chrono::seconds(5));
+    // The media engine's own teardown of a pipeline takes tens of ms on this thread; a wait for its
+    // streaming threads took at least a third of a second. Under the sanitizer a teardown alone
+    // takes from one to several hundred ms, so there the case checks only what is touched.
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LT(longest, milliseconds(120)) << "the longest turn took "
+                                          << std::chrono::duration<double, std::milli>(longest).count() << " ms";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ControllerLetGo,
+                         ::testing::Values(TeardownCase{"whilePlaying", Doing::playing},
+                                           TeardownCase{"whilePlayingWithSound", Doing::playingWithSound},
+                                           TeardownCase{"whilePaused", Doing::paused},
+                                           TeardownCase{"whileOpening", Doing::opening}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kinlo

@@ -37,7 +37,10 @@ protected:
     // Disposed players are deleted in a later turn: delete them before the next test (and before
     // the process exits), so no media pipeline outlives its test. One left running at exit races
     // the process's teardown (an abort in libgomp's OpenACC registration was seen).
-    ~VideoTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    ~VideoTest() override {
+        QtVideoController::releaseRetiredPlayers();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     std::shared_ptr<QtVideoController> controllerOn(VideoSource source) {
         auto controller = std::make_shared<QtVideoController>(std::move(source), VideoPlayerOptions{});

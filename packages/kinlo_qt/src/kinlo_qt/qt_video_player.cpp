@@ -3,10 +3,13 @@
 #include <QAudioOutput>
 #include <QCoreApplication>
 #include <QMediaPlayer>
+#include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVideoSink>
 #include <algorithm>
+#include <vector>
 
 #include "kinlo_qt/qt_video_surface.h"
 
@@ -36,22 +39,141 @@ void returnFreedMemorySoon() {
     });
 #endif
 }
+
+// The players' own video sinks live on a thread of their own. Qt 6.4's GStreamer sink hands each
+// frame (and each format change) to its sink's thread and waits for it there, up to 300 ms, while
+// holding the pipeline's lock; a player paused, stopped or deleted on the UI thread takes that lock.
+// With the sinks on the UI thread, a page that went while the UI thread was busy building the next
+// one held it for one or more of those timeouts. Their frames reach the UI thread queued.
+QObject* sinkThreadAnchor() {
+    static QObject* anchor = [] {
+        auto* thread = new QThread;
+        thread->setObjectName(QStringLiteral("kinlo video sinks"));
+        thread->start();
+        auto* object = new QObject;
+        object->moveToThread(thread);
+        // Before the application goes: the thread ends after the sinks left for deletion on it went.
+        qAddPostRoutine([] {
+            QThread* t = sinkThreadAnchor()->thread();
+            QMetaObject::invokeMethod(sinkThreadAnchor(), &QObject::deleteLater);
+            t->quit();
+            t->wait();
+            delete t;
+        });
+        return object;
+    }();
+    return anchor;
+}
+
+QVideoSink* makeSinkOffTheUiThread() {
+    QVideoSink* sink = nullptr;
+    QMetaObject::invokeMethod(sinkThreadAnchor(), [&sink] { sink = new QVideoSink; }, Qt::BlockingQueuedConnection);
+    return sink;
+}
+
+// Deleting a player tears its pipeline down on the UI thread: tens of ms on a loaded machine (its
+// decoder's threads are joined). A page that goes is mostly replaced by one that opens a video, so
+// the player it leaves is paused, silent, and deleted once no controller is opening its media,
+// rather than before the next page's first frame; at the latest after a second.
+constexpr auto kRetirementGrace = 150ms;
+constexpr auto kLongestRetirement = 1000ms;
+int openingControllers = 0;
+
+struct Retired {
+    QObject* media;
+    std::chrono::steady_clock::time_point since;
+};
+
+// Never destroyed: the application's destructor still reads it, after the statics made later.
+std::vector<Retired>& retired() {
+    static auto* media = new std::vector<Retired>;
+    return *media;
+}
+
+void deleteRetired(QObject* media, bool now) {
+    const auto found =
+        std::find_if(retired().begin(), retired().end(), [media](const Retired& r) { return r.media == media; });
+    if (found == retired().end()) return;
+    retired().erase(found);
+    if (now) {
+        delete media;
+    } else {
+        media->deleteLater();
+    }
+}
+
+void retire(QObject* media, QMediaPlayer* player) {
+    static const bool releasedAtExit = [] {
+        qAddPostRoutine(QtVideoController::releaseRetiredPlayers);
+        return true;
+    }();
+    (void)releasedAtExit;
+    retired().push_back({media, std::chrono::steady_clock::now()});
+    // Asynchronous: with the sink off the UI thread nothing here waits for the pipeline.
+    if (player->playbackState() == QMediaPlayer::PlayingState) player->pause();
+    QTimer::singleShot(kRetirementGrace, media, [media] {
+        if (openingControllers == 0) deleteRetired(media, false);
+    });
+    QTimer::singleShot(kLongestRetirement, media, [media] { deleteRetired(media, false); });
+}
+
+// The last controller that was opening is done: the players that waited for that go.
+void noneOpening() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = retired();
+    for (const Retired& r : due) {
+        if (now - r.since >= kRetirementGrace) deleteRetired(r.media, false);
+    }
+}
+
+// A controller's media objects: the player and its audio output as children, the sink on the
+// sinks' thread, which goes there only once the player (and its pipeline) no longer uses it.
+class MediaObjects final : public QObject {
+public:
+    MediaObjects() : player(new QMediaPlayer(this)), sink(makeSinkOffTheUiThread()) {
+        ++liveVideoPlayers;
+        player->setVideoSink(sink);
+    }
+    ~MediaObjects() override {
+        delete player;
+        sink->deleteLater();
+        --liveVideoPlayers;
+        returnFreedMemorySoon();
+    }
+    MediaObjects(const MediaObjects&) = delete;
+    MediaObjects& operator=(const MediaObjects&) = delete;
+
+    // The player first: it starts the media integration on this thread.
+    QMediaPlayer* const player;
+    QVideoSink* const sink;
+};
 }  // namespace
 
 int QtVideoController::liveMediaPlayers() { return liveVideoPlayers; }
 
+void QtVideoController::releaseRetiredPlayers() {
+    while (!retired().empty()) deleteRetired(retired().front().media, true);
+}
+
+void QtVideoController::setReadiness(Readiness readiness) {
+    const bool wasOpening = opening();
+    _readiness = readiness;
+    if (wasOpening == opening()) return;
+    if (!wasOpening) {
+        ++openingControllers;
+    } else if (--openingControllers == 0) {
+        noneOpening();
+    }
+}
+
 QtVideoController::QtVideoController(VideoSource source, VideoPlayerOptions options)
-    : _source(std::move(source)), _options(options), _context(std::make_unique<QObject>()) {
-    // Parented to the context, so they go with it; connections use it as their receiver.
-    _player = new QMediaPlayer(_context.get());
-    ++liveVideoPlayers;
-    // Before its children go, so the memory is handed back in a later turn.
-    QObject::connect(_context.get(), &QObject::destroyed, [] {
-        --liveVideoPlayers;
-        returnFreedMemorySoon();
-    });
-    _sink = new QVideoSink(_context.get());
-    _player->setVideoSink(_sink);
+    : _source(std::move(source)), _options(options) {
+    // The context owns the media objects; connections use it as their receiver.
+    auto media = std::make_unique<MediaObjects>();
+    _player = media->player;
+    _sink = media->sink;
+    _context = std::move(media);
+    const std::weak_ptr<const bool> alive = _alive;
     QObject::connect(_player, &QMediaPlayer::mediaStatusChanged, _context.get(),
                      [this](QMediaPlayer::MediaStatus status) { onStatus(status); });
     QObject::connect(_player, &QMediaPlayer::errorOccurred, _context.get(),
@@ -67,8 +189,11 @@ QtVideoController::QtVideoController(VideoSource source, VideoPlayerOptions opti
     QObject::connect(_player, &QMediaPlayer::hasAudioChanged, _context.get(), [this](bool available) {
         if (available && _readiness == Readiness::ready && _wantsPlaying) attachAudioIfAudible();
     });
-    QObject::connect(_sink, &QVideoSink::videoFrameChanged, _context.get(),
-                     [this](const QVideoFrame& frame) { onFrame(frame); });
+    // Queued from the sinks' thread: a frame may arrive after the controller went, which the
+    // disconnection in dispose() does not recall.
+    QObject::connect(_sink, &QVideoSink::videoFrameChanged, _context.get(), [this, alive](const QVideoFrame& frame) {
+        if (!alive.expired()) onFrame(frame);
+    });
 }
 
 QtVideoController::~QtVideoController() { dispose(); }
@@ -87,12 +212,12 @@ Task<void> QtVideoController::initialize() {
         const QUrl url = _source.kind == VideoSource::Kind::file ? QUrl::fromLocalFile(location)
                                                                  : QUrl(location, QUrl::StrictMode);
         if (!url.isValid() || url.isEmpty()) {
-            _readiness = Readiness::failed;
+            setReadiness(Readiness::failed);
             _state.error = "not a playable location: " + _source.location;
             (void)finishInitialisation(_state.error);
             return;
         }
-        _readiness = Readiness::opening;
+        setReadiness(Readiness::opening);
         _player->setSource(url);
         // Pausing at once prerolls while the media loads, which puts the first frame on the sink
         // sooner than waiting for the loaded status first.
@@ -130,7 +255,7 @@ void QtVideoController::onError(const QString& message) {
     _state.error = message.isEmpty() ? "the media cannot be played" : message.toStdString();
     // Once ready, the picture it has stays; the error is still reported to the listeners.
     if (opening()) {
-        _readiness = Readiness::failed;
+        setReadiness(Readiness::failed);
         if (!finishInitialisation(_state.error)) return;
     } else {
         (void)notify();
@@ -159,11 +284,11 @@ void QtVideoController::onFrame(const QVideoFrame& frame) {
 
 void QtVideoController::arrived(Readiness self, Readiness other) {
     if (_readiness == Readiness::opening) {
-        _readiness = self;
+        setReadiness(self);
         return;
     }
     if (_readiness != other) return;
-    _readiness = Readiness::ready;
+    setReadiness(Readiness::ready);
     if (!finishInitialisation({})) return;
     if (_readiness == Readiness::ready && _wantsPlaying) startPlaying();
 }
@@ -291,7 +416,7 @@ bool QtVideoController::notify() {
 
 void QtVideoController::dispose() {
     if (disposed()) return;
-    _readiness = Readiness::disposed;
+    setReadiness(Readiness::disposed);
     _listeners.clear();
     _displays.clear();
     _frameObserver = nullptr;
@@ -301,7 +426,7 @@ void QtVideoController::dispose() {
     // thread; destroying the player tears the pipeline down at once. Dispose may run inside one of
     // the player's own signals, so the objects go in a later turn, silent meanwhile.
     if (_audio != nullptr) _audio->setMuted(true);
-    _context.release()->deleteLater();
+    retire(_context.release(), _player);
     _player = nullptr;
     _sink = nullptr;
     _audio = nullptr;

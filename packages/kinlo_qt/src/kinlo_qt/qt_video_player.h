@@ -66,6 +66,9 @@ public:
     // How many of these controllers' media objects exist, the disposed ones not yet deleted
     // included (tests and measurements: a screen that is gone leaves none).
     static int liveMediaPlayers();
+    // Deletes at once the media objects of disposed controllers that still wait to go (they go by
+    // themselves within a second): for a module that stops, and at exit.
+    static void releaseRetiredPlayers();
 
 private:
     using Resolve = std::function<void(bool)>;
@@ -88,6 +91,8 @@ private:
 
     void attachSink(QVideoSink* sink);
     void detachSink(QVideoSink* sink);
+    // Every change of `_readiness` goes through here: it counts the controllers opening their media.
+    void setReadiness(Readiness readiness);
     void onStatus(int status);
     void onError(const QString& message);
     void onFrame(const QVideoFrame& frame);
@@ -124,6 +129,11 @@ private:
 
 class QtVideoControllerFactory final : public VideoControllerFactory {
 public:
+    QtVideoControllerFactory() = default;
+    QtVideoControllerFactory(const QtVideoControllerFactory&) = delete;
+    QtVideoControllerFactory& operator=(const QtVideoControllerFactory&) = delete;
+    // No pipeline of its controllers outlives the module that made them.
+    ~QtVideoControllerFactory() override { QtVideoController::releaseRetiredPlayers(); }
     std::shared_ptr<VideoController> create(VideoSource source, VideoPlayerOptions options) override {
         return std::make_shared<QtVideoController>(std::move(source), options);
     }

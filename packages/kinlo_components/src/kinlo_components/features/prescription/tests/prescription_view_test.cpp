@@ -236,6 +236,24 @@ TEST_F(PrescriptionView, AnUnreachableAudioUrlLeavesTheExerciseRunning) {
     EXPECT_NE(shown("prescriptionContent"), nullptr);
 }
 
+// The screen starts opening the video while the player page is built; the page plays that one
+// rather than opening a second.
+TEST_F(PrescriptionView, ThePageOpensOneVideoPlayer) {
+    serve(neckList(30));
+    _list = container().listen(prescriptionsProvider, [](const AsyncValue<Prescriptions>&) {}, true);
+    open(routes::prescriptions());
+    ASSERT_TRUE(waitShown("prescriptionsContent", 8000ms));
+    const int videos = QtVideoController::liveMediaPlayers();
+    _module.stack().push(routes::prescription(1, 0));
+    ASSERT_TRUE(ui().waitFor(
+        [&] {
+            return player() && player()->isPlaying() &&
+                   player()->videoState() == PrescriptionContentModel::VideoState::Ready;
+        },
+        8000ms));
+    EXPECT_EQ(QtVideoController::liveMediaPlayers(), videos + 1);
+}
+
 // Each exercise left takes its player with it: its model, its video and its sound players are gone
 // once it is off the stack, however many were opened one after another.
 TEST_F(PrescriptionView, LeavingAnExerciseLeavesNoPlayerBehind) {

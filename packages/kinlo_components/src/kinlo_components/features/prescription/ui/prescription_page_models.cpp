@@ -2,6 +2,9 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <vector>
+
 #include "kinlo_components/common_widgets/cached_video_player/cached_file_provider.h"
 #include "kinlo_components/features/prescription/presentation/prescription_audio_settings_controller.h"
 #include "kinlo_components/navigation/routes.h"
@@ -13,6 +16,48 @@ namespace kinlo {
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// The options the exercise player opens its video with.
+constexpr VideoPlayerOptions kPlayerVideoOptions{.mixWithOthers = true, .allowBackgroundPlayback = false};
+
+// The source the exercise player plays: the local copy when there is one.
+VideoSource playerVideoSource(const std::string& url, const QString& cachedFile) {
+    if (!cachedFile.isEmpty()) return {VideoSource::Kind::file, cachedFile.toStdString()};
+    return {VideoSource::Kind::network, url};
+}
+
+// Videos a prescription screen started opening for the player page it is building.
+struct VideoOpenedAhead {
+    VideoSource source;
+    std::shared_ptr<VideoController> controller;
+};
+
+// Never destroyed: each screen takes its own out before it goes, and a controller must not outlive
+// the application in a static's destructor.
+std::vector<VideoOpenedAhead>& videosOpenedAhead() {
+    static auto* videos = new std::vector<VideoOpenedAhead>;
+    return *videos;
+}
+
+// Hands the player the video opened ahead for its source, or opens one.
+class VideosOpenedAhead final : public VideoControllerFactory {
+public:
+    explicit VideosOpenedAhead(VideoControllerFactory& factory) : _factory(factory) {}
+
+    std::shared_ptr<VideoController> create(VideoSource source, VideoPlayerOptions options) override {
+        auto& ahead = videosOpenedAhead();
+        const auto found = std::find_if(ahead.begin(), ahead.end(), [&](const VideoOpenedAhead& video) {
+            return video.source == source && !video.controller->disposed();
+        });
+        if (found == ahead.end() || options != kPlayerVideoOptions) return _factory.create(std::move(source), options);
+        std::shared_ptr<VideoController> controller = std::move(found->controller);
+        ahead.erase(found);
+        return controller;
+    }
+
+private:
+    VideoControllerFactory& _factory;
+};
 
 // The settings dialog as the player waits for it: done when it closes, whatever it closed with.
 Task<void> showAudioSettings(Navigator* navigator) {
@@ -43,10 +88,38 @@ void PrescriptionScreenModel::start() {
     const auto exercise = recordArgument<PrescribedExercise>(_exercise);
     if (!exercise) return setState(State::Error);
     follow<std::optional<CachedFile>>(cachedFileProvider(exercise->exerciseVideo),
-                                      [this](const std::optional<CachedFile>& file) {
+                                      [this, exercise = *exercise](const std::optional<CachedFile>& file) {
                                           _cachedFile = file ? qs(file->path) : QString();
+                                          openVideoAhead(exercise);
                                           emit contentChanged();
                                       });
+}
+
+PrescriptionScreenModel::~PrescriptionScreenModel() { dropVideoOpenedAhead(); }
+
+void PrescriptionScreenModel::openVideoAhead(const PrescribedExercise& exercise) {
+    dropVideoOpenedAhead();
+    if (exercise.exerciseVideo.empty()) return;
+    VideoControllerFactory* factory = container().read(platformServicesProvider).videoControllers;
+    if (factory == nullptr) return;
+    const VideoSource source = playerVideoSource(exercise.exerciseVideo, _cachedFile);
+    _videoAhead = factory->create(source, kPlayerVideoOptions);
+    videosOpenedAhead().push_back({source, _videoAhead});
+    // Its outcome reaches the player, which waits for the same initialisation.
+    startDetached(_videoAhead->initialize(), [](Outcome<void>) {});
+}
+
+void PrescriptionScreenModel::dropVideoOpenedAhead() {
+    if (!_videoAhead) return;
+    auto& ahead = videosOpenedAhead();
+    const auto found = std::find_if(ahead.begin(), ahead.end(),
+                                    [&](const VideoOpenedAhead& video) { return video.controller == _videoAhead; });
+    // Taken by the player, it is the player's.
+    if (found != ahead.end()) {
+        ahead.erase(found);
+        _videoAhead->dispose();
+    }
+    _videoAhead.reset();
 }
 
 PrescriptionContentModel::PrescriptionContentModel(QObject* parent) : PageModel(parent) {
@@ -155,9 +228,9 @@ void PrescriptionContentModel::start() {
             true);
     }
 
+    _videos = std::make_unique<VideosOpenedAhead>(*services.videoControllers);
     _player = std::make_unique<ExercisePlayerController>(
-        ExercisePlayerPlatform{container().scheduler(), *services.videoControllers, *services.audioPlayers,
-                               services.audioSession},
+        ExercisePlayerPlatform{container().scheduler(), *_videos, *services.audioPlayers, services.audioSession},
         std::move(exercise), ExercisePlayerVariant::prescription(), std::move(actions));
     _player->addListener([this, alive] {
         if (!alive.expired()) emit playerChanged();

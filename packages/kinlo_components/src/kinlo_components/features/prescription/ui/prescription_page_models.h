@@ -59,6 +59,7 @@ class PrescriptionScreenModel : public kinlo::AsyncPageModel {
 
 public:
     using AsyncPageModel::AsyncPageModel;
+    ~PrescriptionScreenModel() override;
 
     // The local copy's path; empty when there is none yet.
     QString cachedFile() const { return _cachedFile; }
@@ -70,8 +71,14 @@ protected:
     void start() override;
 
 private:
+    // Starts opening the video the player page will play, while that page is still being built;
+    // the page's player takes it over. One not taken goes with the screen.
+    void openVideoAhead(const PrescribedExercise& exercise);
+    void dropVideoOpenedAhead();
+
     QVariant _exercise;
     QString _cachedFile;
+    std::shared_ptr<VideoController> _videoAhead;
 };
 
 // Provides the exercise player screen of one prescription: the countdown, the looping video, the
@@ -153,6 +160,8 @@ private:
     QVariant _index;
     QJSValue _customAction;
     QtVideoDisplay _display;
+    // Before the player, which was made with it.
+    std::unique_ptr<VideoControllerFactory> _videos;
     std::unique_ptr<ExercisePlayerController> _player;
     NextPrescription _next;
     QString _nextVideoUrl;
