@@ -3,6 +3,7 @@
 
 #include <QQuickItem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,36 @@ TEST_F(SessionsView, CategoriesShowTheRecommendedListAndOneRowPerMatchedCategory
     EXPECT_NE(ui().findByText("10 min"), nullptr);
     shot("sessions_categories");
 }
+
+// The whole tile opens its session: a tap on the name under the picture too.
+struct TitleTap {
+    const char* name;
+    bool categories;
+    const char* title;
+    std::int64_t templateId;
+};
+
+void PrintTo(const TitleTap& c, std::ostream* os) { *os << c.name; }
+
+class SessionsTitleTap : public SessionsView, public ::testing::WithParamInterface<TitleTap> {};
+
+TEST_P(SessionsTitleTap, ATapOnATilesNameOpensItsSession) {
+    const TitleTap& c = GetParam();
+    configure(c.categories ? nlohmann::ordered_json::parse(R"([{"name": "Legs", "tags": ["legs"]}])")
+                           : nlohmann::ordered_json());
+    open(kRecommended, kAll);
+    QQuickItem* title = ui().findByText(c.title);
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(ui().tap(title));
+    EXPECT_EQ(_module.container().read(selectedWorkoutIdProvider), std::optional<std::int64_t>(c.templateId));
+    EXPECT_EQ(_module.topRoute(), "buildr-session-loading");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionsTitleTap,
+                         ::testing::Values(TitleTap{"GridTile", false, "Leg Day", 3},
+                                           TitleTap{"CategoryRowTile", true, "Core Express", 5},
+                                           TitleTap{"RecommendedCard", true, "Desk Break", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionsView, NothingToListSaysSo) {
     configure(nullptr);
