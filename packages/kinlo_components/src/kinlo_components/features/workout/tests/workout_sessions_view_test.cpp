@@ -152,6 +152,36 @@ INSTANTIATE_TEST_SUITE_P(Sessions, SessionsTitleTap,
                                            TitleTap{"RecommendedCard", true, "Desk Break", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A recommended session without picture: the 72 x 72 placeholder shows its mark, and any words it
+// shows stay on one line inside the box.
+TEST_F(SessionsView, ARecommendedSessionWithoutPictureHasAPlaceholderThatFitsItsBox) {
+    configure(nlohmann::ordered_json::parse(R"([{"name": "Legs", "tags": ["legs"]}])"));
+    open(kRecommended, kAll);
+    const auto cards = ui().findAllByObjectName("workoutRecommendedItem");
+    ASSERT_FALSE(cards.isEmpty());
+    const QList<QQuickItem*> placeholders = cards.front()->findChildren<QQuickItem*>("emptyImage");
+    ASSERT_EQ(placeholders.size(), 1);
+    QQuickItem* box = placeholders.front();
+    EXPECT_EQ(box->width(), 72);
+    EXPECT_EQ(box->height(), 72);
+    const QRectF inside(0, 0, box->width(), box->height());
+    bool markShown = false;
+    for (QQuickItem* child : box->findChildren<QQuickItem*>()) {
+        if (!child->isVisible() || child->opacity() == 0) continue;
+        const QRectF drawn = child->mapRectToItem(box, QRectF(0, 0, child->width(), child->height()));
+        if (QString(child->metaObject()->className()).contains("Image") && drawn.width() >= 24) markShown = true;
+        if (child->property("lineCount").isValid()) {
+            const QString text = child->property("text").toString();
+            EXPECT_EQ(child->property("lineCount").toInt(), 1) << text.toStdString();
+            const QRectF painted = child->mapRectToItem(
+                box, QRectF(0, 0, child->property("paintedWidth").toReal(), child->property("paintedHeight").toReal()));
+            EXPECT_TRUE(inside.contains(painted)) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(markShown);
+    shot("sessions_recommended_without_picture");
+}
+
 TEST_F(SessionsView, NothingToListSaysSo) {
     configure(nullptr);
     open({}, {});
