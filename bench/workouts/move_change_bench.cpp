@@ -8,6 +8,9 @@
 // The phase screen is left after 1 s and each coming-up screen after 2 s (a user tapping on; the
 // countdowns would give 5 s each). Prints the medians, prefetch and empty cache against pre-cached
 // (target: prefetch within 1.2x), and per sample the longest the UI thread went without its event loop.
+// With KINLO_BENCH_KEEP_COMING_UP=1 the coming-up screen's video is held until the exercise screen's
+// first frame, so its teardown stays out of the change: set against a run without, it tells what
+// that teardown costs (and whether it keeps the exercise screen's video from starting at all).
 //   xvfb-run -a build/main/bench/workouts/kinlo_move_change_bench [triples [video1 video2]]
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -16,6 +19,7 @@
 #include <map>
 #include <string>
 
+#include "kinlo_components/common_widgets/cached_video_player/video_player_notifier.h"
 #include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
 #include "kinlo_components/features/workout/ui/session_exercises_page_model.h"
 #include "prescriptions/prescription_bench_support.h"
@@ -151,6 +155,11 @@ public:
                     std::fprintf(stderr, "%.1f ms: screen %d\n", msBetween(tapped, Clock::now()),
                                  static_cast<int>(page()->screen()));
                 });
+        // The coming-up screen's player is the unit of its URL: a second watcher keeps it.
+        Subscription keep;
+        if (std::getenv("KINLO_BENCH_KEEP_COMING_UP") != nullptr)
+            keep = _module.container().listen(videoPlayerNotifierProvider(page()->videoUrl().toStdString()),
+                                              [](const AsyncValue<std::shared_ptr<VideoController>>&) {});
         page()->forward();
         std::optional<Clock::time_point> player, frame;
         QPointer<QVideoSink> watched;
