@@ -95,7 +95,22 @@ Task<void> ExercisePlayerController::_startVideo() {
     }
     // Without its video the exercise still runs: the countdown and the sounds go on.
     start(_initAudio());
-    _playTimerVideo(false);
+    if (!_variant.startsAtOnce) {
+        _playTimerVideo(false);
+        co_return;
+    }
+    // The countdown has run since the screen was built, and what the user did meanwhile holds: after
+    // a pause (or with the sound settings open) nothing plays until asked; after the cue button
+    // stopped the countdown, the video and the sound play and the countdown waits for that button.
+    if (_held) {
+        notify();
+    } else if (!_timerController->running()) {
+        _videoController->play();
+        _audioController->play();
+        notify();
+    } else {
+        _playTimerVideo(false);
+    }
 }
 
 Task<void> ExercisePlayerController::_initAudio() {
@@ -141,6 +156,7 @@ void ExercisePlayerController::_playTimerVideo(bool restart) {
     if (_disposed) return;
     // A countdown already at 0 that is asked to run again ends again at once.
     const bool atEnd = _timerController->finished();
+    _held = false;
     _timerController->start();
     _videoController->play();
     if (restart) start(_setInitialPlaylist());
@@ -154,6 +170,7 @@ void ExercisePlayerController::_playTimerVideo(bool restart) {
 
 void ExercisePlayerController::_stopTimerVideo() {
     if (_disposed) return;
+    _held = true;
     _timerController->stop();
     _videoController->pause();
     _audioController->stop();

@@ -166,6 +166,8 @@ private:
     const AudioSource sourceAudioCountdown = AudioSource::asset(kCountdownSound);
     bool _showCues = false;
     bool _settingsOpen = false;
+    // Paused by the user (play/pause, skip, the sound settings, the leave dialog) until the next play.
+    bool _held = false;
     VideoPhase _videoPhase = VideoPhase::initializing;
     std::string _videoError;
     bool _disposed = false;

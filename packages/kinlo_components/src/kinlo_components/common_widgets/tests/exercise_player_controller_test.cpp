@@ -363,6 +363,62 @@ TEST(ExercisePlayer, CuesToggledWhilePausedStartTheCountdownAloneAndTheHalfWaySi
                                                           {15'001, "sound on"}}));
 }
 
+// The workout player counts down from the moment it is built; what the user does before its video
+// is ready holds when the video arrives: the video only catches up with the countdown's state.
+struct EarlyControlCase {
+    const char* name;
+    // Done 1 s in, while the video still loads (it is ready at 2 s).
+    std::function<void(PlayerHarness&)> act;
+    bool countingAtVideo;
+    bool videoPlayingAtVideo;
+    // Done at 4 s; then the countdown runs again.
+    std::function<void(PlayerHarness&)> resume;
+};
+
+void PrintTo(const EarlyControlCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayerEarlyControls : public ::testing::TestWithParam<EarlyControlCase> {};
+
+TEST_P(PlayerEarlyControls, WhatIsDoneWhileTheWorkoutVideoLoadsHoldsWhenItArrives) {
+    const EarlyControlCase& c = GetParam();
+    PlayerHarness h(Milliseconds(2000));
+    h.build(30, workout);
+    EXPECT_TRUE(h.player->isPlaying());
+    h.runUntil(1000);
+    c.act(h);
+    h.runUntil(3000);
+    ASSERT_EQ(h.player->videoPhase(), ExercisePlayerController::VideoPhase::ready);
+    EXPECT_EQ(h.player->isPlaying(), c.countingAtVideo);
+    EXPECT_EQ(h.video->state().playing, c.videoPlayingAtVideo);
+    EXPECT_EQ(h.player->currentSeconds(), 29);
+    h.runUntil(4000);
+    c.resume(h);
+    EXPECT_TRUE(h.player->isPlaying());
+    EXPECT_TRUE(h.video->state().playing);
+    EXPECT_FALSE(h.player->showCues());
+    h.runUntil(10'000);
+    EXPECT_EQ(h.player->currentSeconds(), 23);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Player, PlayerEarlyControls,
+    ::testing::Values(
+        // The cue button stops only the countdown: the video plays when ready, the countdown
+        // waits for the second tap.
+        EarlyControlCase{"cues", [](PlayerHarness& h) { h.player->tapCues(); }, false, true,
+                         [](PlayerHarness& h) { h.player->tapCues(); }},
+        // A pause holds everything until play.
+        EarlyControlCase{"pause", [](PlayerHarness& h) { h.player->tapPlayPause(); }, false, false,
+                         [](PlayerHarness& h) { h.player->tapPlayPause(); }},
+        // Nothing plays under the open sound settings; closing them plays.
+        EarlyControlCase{"sound_settings",
+                         [](PlayerHarness& h) {
+                             h.player->tapSound();
+                             h.sound.timingCues = false;
+                         },
+                         false, false, [](PlayerHarness& h) { h.closeDialog(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct DialogCase {
     const char* name;
     bool cuesShown;

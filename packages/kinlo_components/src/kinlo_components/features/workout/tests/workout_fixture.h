@@ -128,10 +128,11 @@ private:
 // with fake media: 10 ms for a cache lookup, 50 ms for a video to initialise, sounds noted in `onSound`.
 class BackendFixture {
 public:
-    BackendFixture() {
+    // With `cache`, the media go through it instead of `files`.
+    explicit BackendFixture(FileCache* cache = nullptr) {
         container.overrideWithValue(
             platformServicesProvider,
-            PlatformServices{&http, nullptr, nullptr, &files, &videos, &audio, &session});
+            PlatformServices{&http, nullptr, nullptr, cache ? cache : &files, &videos, &audio, &session});
         configure("user-a");
     }
     void configure(std::string userId, SharedJson categories = nullptr) {

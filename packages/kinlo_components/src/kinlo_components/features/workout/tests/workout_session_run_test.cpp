@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -120,7 +122,8 @@ std::string brief(const WorkoutSessionState& state) {
 // media whose latencies are those of the fakes: 10 ms for a cache lookup, 50 ms for a video.
 class DemoSession : public BackendFixture, public ::testing::Test {
 protected:
-    DemoSession() : content(demoContent()), workout(demoWorkout(content)) {
+    explicit DemoSession(FileCache* cache = nullptr)
+        : BackendFixture(cache), content(demoContent()), workout(demoWorkout(content)) {
         onSound = [this](const std::string& s) { note(s); };
         // Every video is in the cache already.
         for (const Json& exercise : content.at("exercises")) {
@@ -259,6 +262,10 @@ TEST_F(DemoSession, PlaysEveryStateInOrderWithItsSounds) {
     EXPECT_EQ(events.back().what, "close session and overview");
 }
 
+// From an arrow to the exercise screen when the arrows are tapped at once: the download begun at
+// the phase screen is joined, then the copy is looked up (10 ms each on the fakes).
+constexpr long kVideoFound = 20;
+
 // What the controls of each screen do, and what the screens say, walked with the arrows.
 TEST_F(DemoSession, TheArrowsAndTheirTexts) {
     ASSERT_NO_FATAL_FAILURE(load());
@@ -283,7 +290,7 @@ TEST_F(DemoSession, TheArrowsAndTheirTexts) {
     run->phase()->forward();
     run->comingUp()->forward();
     EXPECT_EQ(run->screen(), WorkoutSessionRun::Screen::exerciseLoading);
-    walkUntil(nowMs() + 10);
+    walkUntil(nowMs() + kVideoFound);
     ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
     WorkoutExerciseScreen* first = run->exercise();
     EXPECT_EQ(first->headerTitle(), "ROUND");
@@ -308,14 +315,14 @@ TEST_F(DemoSession, TheArrowsAndTheirTexts) {
     ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::comingUp);
     EXPECT_EQ(run->comingUp()->readyLabel(), "TAKE A REST");
     run->comingUp()->forward();
-    walkUntil(nowMs() + 10);
+    walkUntil(nowMs() + kVideoFound);
     ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
     EXPECT_EQ(run->exercise()->moveLabel(), "Move 2 of 5");
     EXPECT_TRUE(run->exercise()->previousOffered());
     // Back from a later coming-up screen: the move before, at once.
     run->exercise()->player().tapNext();
     run->comingUp()->back();
-    walkUntil(nowMs() + 10);
+    walkUntil(nowMs() + kVideoFound);
     ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
     EXPECT_EQ(run->exercise()->state().workoutExercise.exerciseData.name, "Standing Reach");
 
@@ -323,7 +330,7 @@ TEST_F(DemoSession, TheArrowsAndTheirTexts) {
     for (int move = 2; move < 5; ++move) {
         run->exercise()->player().tapNext();
         run->comingUp()->forward();
-        walkUntil(nowMs() + 10);
+        walkUntil(nowMs() + kVideoFound);
     }
     ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
     EXPECT_EQ(run->exercise()->moveLabel(), "Last move");
@@ -367,7 +374,7 @@ TEST_F(DemoSession, ClosingFromTheCompleteScreenOrTheLeaveDialogMayDropThePageAt
     EXPECT_EQ(run->phase()->phaseLabel(), "PHASE 1 / 3");
     run->phase()->forward();
     run->comingUp()->forward();
-    walkUntil(nowMs() + 10);
+    walkUntil(nowMs() + kVideoFound);
     ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
     run->exercise()->leaveRequested();
     run->leave();
@@ -382,7 +389,7 @@ TEST_F(DemoSession, AVideoLookupThatFailsShowsTheErrorScreen) {
     open();
     run->phase()->forward();
     run->comingUp()->forward();
-    walkUntil(nowMs() + 10);
+    walkUntil(nowMs() + kVideoFound);
     EXPECT_EQ(run->screen(), WorkoutSessionRun::Screen::exerciseError);
     EXPECT_EQ(run->exercise(), nullptr);
 }
@@ -396,6 +403,91 @@ TEST_F(DemoSession, AWorkoutWithoutMovesShowsThatItHasNone) {
     EXPECT_EQ(run->screen(), WorkoutSessionRun::Screen::noExercises);
     EXPECT_EQ(run->controller(), nullptr);
     EXPECT_FALSE(run->state().has_value());
+}
+
+// A cache whose downloads take `download` and are shared per URL, as the module's cache shares
+// them; lookups take 10 ms and find only what was stored.
+class SlowDownloads final : public FileCache {
+public:
+    SlowDownloads(ManualScheduler& scheduler, Milliseconds download) : _scheduler(scheduler), _download(download) {}
+
+    Task<std::optional<CachedFile>> lookup(std::string url) override {
+        Callback<bool> elapsed([this](auto resolve, auto) { _scheduler.postDelayed(10ms, [resolve] { resolve(true); }); });
+        co_await elapsed;
+        const auto found = _stored.find(url);
+        if (found == _stored.end()) co_return std::nullopt;
+        co_return found->second;
+    }
+
+    Task<CachedFile> fetch(std::string url) override {
+        if (const auto found = _stored.find(url); found != _stored.end()) co_return found->second;
+        auto& waiting = _waiting[url];
+        if (waiting.empty()) {
+            ++downloads[url];
+            _scheduler.postDelayed(_download, [this, url] {
+                _stored[url] = CachedFile{url, "/cache/" + fileName(url)};
+                auto done = std::move(_waiting[url]);
+                _waiting.erase(url);
+                for (auto& resolve : done) resolve(_stored[url]);
+            });
+        }
+        Callback<CachedFile> stored([&waiting](auto resolve, auto) { waiting.push_back(resolve); });
+        co_return co_await stored;
+    }
+
+    std::map<std::string, int> downloads;
+
+private:
+    ManualScheduler& _scheduler;
+    Milliseconds _download;
+    std::map<std::string, CachedFile> _stored;
+    std::map<std::string, std::vector<std::function<void(CachedFile)>>> _waiting;
+};
+
+// The demo session on an empty cache whose downloads take 3 s.
+class DemoSessionOnSlowDownloads : public DemoSession {
+protected:
+    // Only the address is taken here: `slow` is built right after.
+    DemoSessionOnSlowDownloads() : DemoSession(&slow) {}
+    SlowDownloads slow{scheduler, 3000ms};
+};
+
+TEST_F(DemoSessionOnSlowDownloads, AMovesVideoIsDownloadedOnceAheadAndItsScreenPlaysTheLocalCopy) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    open();
+    const std::string first = workout["workout_template_body"]["workout_blocks"][0]["exercises"][0]["exercise_data"]
+                                     ["exercise_video_url"];
+    // Straight through the phase and coming-up screens: the download begun at the phase screen is
+    // still under way when the exercise screen opens, which waits for it.
+    walkUntil(500);
+    run->phase()->forward();
+    walkUntil(1000);
+    run->comingUp()->forward();
+    walkUntil(2900);
+    EXPECT_EQ(run->screen(), WorkoutSessionRun::Screen::exerciseLoading);
+    walkUntil(3100);
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+    auto* video = dynamic_cast<const FakeVideoController*>(run->exercise()->player().videoController().get());
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->source, (VideoSource{VideoSource::Kind::file, "/cache/" + fileName(first)}));
+    EXPECT_EQ(slow.downloads[first], 1);
+
+    // The next move's video downloads during its coming-up screen and plays from the local copy.
+    run->exercise()->player().tapNext();
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::comingUp);
+    const std::string second = run->comingUp()->videoUrl();
+    walkUntil(nowMs() + 5100);
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+    video = dynamic_cast<const FakeVideoController*>(run->exercise()->player().videoController().get());
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->source, (VideoSource{VideoSource::Kind::file, "/cache/" + fileName(second)}));
+    EXPECT_EQ(slow.downloads[second], 1);
+
+    // Leaving while a download runs: it ends with nobody to show it to.
+    run->exercise()->player().tapNext();
+    run->leave();
+    run.reset();
+    walkUntil(nowMs() + 4000);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QQuickItem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,66 @@ TEST_F(SessionsView, CategoriesShowTheRecommendedListAndOneRowPerMatchedCategory
     EXPECT_EQ(ui().findAllByObjectName("workoutRecommendedItem").size(), 2);
     EXPECT_NE(ui().findByText("10 min"), nullptr);
     shot("sessions_categories");
+}
+
+// The whole tile opens its session: a tap on the name under the picture too.
+struct TitleTap {
+    const char* name;
+    bool categories;
+    const char* title;
+    std::int64_t templateId;
+};
+
+void PrintTo(const TitleTap& c, std::ostream* os) { *os << c.name; }
+
+class SessionsTitleTap : public SessionsView, public ::testing::WithParamInterface<TitleTap> {};
+
+TEST_P(SessionsTitleTap, ATapOnATilesNameOpensItsSession) {
+    const TitleTap& c = GetParam();
+    configure(c.categories ? nlohmann::ordered_json::parse(R"([{"name": "Legs", "tags": ["legs"]}])")
+                           : nlohmann::ordered_json());
+    open(kRecommended, kAll);
+    QQuickItem* title = ui().findByText(c.title);
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(ui().tap(title));
+    EXPECT_EQ(_module.container().read(selectedWorkoutIdProvider), std::optional<std::int64_t>(c.templateId));
+    EXPECT_EQ(_module.topRoute(), "buildr-session-loading");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, SessionsTitleTap,
+                         ::testing::Values(TitleTap{"GridTile", false, "Leg Day", 3},
+                                           TitleTap{"CategoryRowTile", true, "Core Express", 5},
+                                           TitleTap{"RecommendedCard", true, "Desk Break", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A recommended session without picture: the 72 x 72 placeholder shows its mark, and any words it
+// shows stay on one line inside the box.
+TEST_F(SessionsView, ARecommendedSessionWithoutPictureHasAPlaceholderThatFitsItsBox) {
+    configure(nlohmann::ordered_json::parse(R"([{"name": "Legs", "tags": ["legs"]}])"));
+    open(kRecommended, kAll);
+    const auto cards = ui().findAllByObjectName("workoutRecommendedItem");
+    ASSERT_FALSE(cards.isEmpty());
+    const QList<QQuickItem*> placeholders = cards.front()->findChildren<QQuickItem*>("emptyImage");
+    ASSERT_EQ(placeholders.size(), 1);
+    QQuickItem* box = placeholders.front();
+    EXPECT_EQ(box->width(), 72);
+    EXPECT_EQ(box->height(), 72);
+    const QRectF inside(0, 0, box->width(), box->height());
+    bool markShown = false;
+    for (QQuickItem* child : box->findChildren<QQuickItem*>()) {
+        if (!child->isVisible() || child->opacity() == 0) continue;
+        const QRectF drawn = child->mapRectToItem(box, QRectF(0, 0, child->width(), child->height()));
+        if (QString(child->metaObject()->className()).contains("Image") && drawn.width() >= 24) markShown = true;
+        if (child->property("lineCount").isValid()) {
+            const QString text = child->property("text").toString();
+            EXPECT_EQ(child->property("lineCount").toInt(), 1) << text.toStdString();
+            const QRectF painted = child->mapRectToItem(
+                box, QRectF(0, 0, child->property("paintedWidth").toReal(), child->property("paintedHeight").toReal()));
+            EXPECT_TRUE(inside.contains(painted)) << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(markShown);
+    shot("sessions_recommended_without_picture");
 }
 
 TEST_F(SessionsView, NothingToListSaysSo) {

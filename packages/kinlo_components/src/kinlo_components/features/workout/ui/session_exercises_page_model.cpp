@@ -7,7 +7,6 @@
 #include "kinlo_components/navigation/routes.h"
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_components/theme/color_theme_provider.h"
-#include "kinlo_runtime/platform/file_cache.h"
 
 namespace kinlo {
 
@@ -88,16 +87,6 @@ void SessionExercisesPageModel::onRunChanged() {
     }
 
     _display.show(nullptr);
-    // Ahead of the exercise screen: its video is then read from the local copy.
-    const PlatformServices services = container().read(platformServicesProvider);
-    if (services.fileCache != nullptr) {
-        std::string url;
-        if (_run->comingUp())
-            url = _run->comingUp()->videoUrl();
-        else if (_run->phase() && _run->controller())
-            url = _run->controller()->currentExercise().exerciseData.exerciseVideoUrl;
-        if (!url.empty()) startFetch(*services.fileCache, url);
-    }
     if (_run->exercise()) {
         const std::weak_ptr<bool> alive = _alive;
         _run->exercise()->player().videoController()->addListener([this, alive] {

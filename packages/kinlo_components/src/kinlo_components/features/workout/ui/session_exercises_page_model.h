@@ -17,8 +17,7 @@ namespace kinlo {
 
 // Provides the session page: the session run of this page (its controller and the logic of the
 // screen shown), which screen shows, what it shows, and its controls. Each new screen gets a new
-// `serial`, so the view makes it anew. While a phase or coming-up screen shows, the next move's
-// video is fetched into the file cache, so the exercise screen opens from the local file.
+// `serial`, so the view makes it anew.
 class SessionExercisesPageModel : public kinlo::PageModel {
     Q_OBJECT
     QML_ELEMENT

@@ -4,6 +4,7 @@
 
 #include "kinlo_components/common_widgets/cached_video_player/cached_file_provider.h"
 #include "kinlo_components/services/platform_services.h"
+#include "kinlo_runtime/platform/file_cache.h"
 
 namespace kinlo {
 
@@ -54,6 +55,7 @@ void WorkoutSessionRun::dropScreen() {
 void WorkoutSessionRun::show(const WorkoutSessionState& state) {
     if (!_controller) _controller = &_container.read(workoutSessionControllerProvider.notifier());
     dropScreen();
+    ++_shownCount;
     _state = state;
     const PlatformServices services = _container.read(platformServicesProvider);
     const WorkoutScreenMedia media{_container.scheduler(), services.audioPlayers, services.audioSession};
@@ -63,11 +65,13 @@ void WorkoutSessionRun::show(const WorkoutSessionState& state) {
             _screen = Screen::phase;
             _phase = std::make_unique<WorkoutPhaseScreen>(media, *_controller, s, _hooks.closeSession);
             _phase->setOnChange(onChange);
+            prefetch(_controller->currentExercise().exerciseData.exerciseVideoUrl);
         },
         [&](const WorkoutSessionState::ComingUp& s) {
             _screen = Screen::comingUp;
             _comingUp = std::make_unique<WorkoutComingUpScreen>(media, *_controller, s);
             _comingUp->setOnChange(onChange);
+            prefetch(s.workoutExercise.exerciseData.exerciseVideoUrl);
         },
         [&](const WorkoutSessionState::ShowExercise& s) { showExercise(s); },
         [&](const WorkoutSessionState::SessionComplete& s) {
@@ -77,8 +81,35 @@ void WorkoutSessionRun::show(const WorkoutSessionState& state) {
     changed();
 }
 
+void WorkoutSessionRun::prefetch(const std::string& url) {
+    FileCache* cache = _container.read(platformServicesProvider).fileCache;
+    if (cache == nullptr || url.empty() || _downloading.count(url)) return;
+    _downloading.insert(url);
+    const std::weak_ptr<bool> alive = _alive;
+    startDetached(cache->fetch(url), [this, alive, url](Outcome<CachedFile>) {
+        if (!alive.expired()) _downloading.erase(url);
+    });
+}
+
 void WorkoutSessionRun::showExercise(const WorkoutSessionState::ShowExercise& state) {
     _screen = Screen::exerciseLoading;
+    const std::string& url = state.workoutExercise.exerciseData.exerciseVideoUrl;
+    FileCache* cache = _container.read(platformServicesProvider).fileCache;
+    if (cache == nullptr || !_downloading.count(url)) {
+        lookUpVideo(state);
+        return;
+    }
+    // Joins the download under way, then looks: the copy is found, or after a failed download the
+    // video plays from the network.
+    const std::weak_ptr<bool> alive = _alive;
+    const std::uint64_t shown = _shownCount;
+    startDetached(cache->fetch(url), [this, alive, shown, state](Outcome<CachedFile>) {
+        if (alive.expired() || shown != _shownCount || _screen != Screen::exerciseLoading) return;
+        lookUpVideo(state);
+    });
+}
+
+void WorkoutSessionRun::lookUpVideo(const WorkoutSessionState::ShowExercise& state) {
     const std::string url = state.workoutExercise.exerciseData.exerciseVideoUrl;
     const auto take = [this, state](const AsyncValue<std::optional<CachedFile>>& lookup) {
         if (_screen != Screen::exerciseLoading || lookup.isLoading()) return;
@@ -90,17 +121,22 @@ void WorkoutSessionRun::showExercise(const WorkoutSessionState::ShowExercise& st
         }
         std::optional<std::string> path;
         if (const auto& file = lookup.value()) path = file->path;
-        const PlatformServices services = _container.read(platformServicesProvider);
-        _screen = Screen::exercise;
-        _exercise = std::make_unique<WorkoutExerciseScreen>(
-            ExercisePlayerPlatform{_container.scheduler(), *services.videoControllers, *services.audioPlayers,
-                                   services.audioSession},
-            _container, *_controller, state, std::move(path), _hooks.showAudioSettings);
-        _exercise->player().addListener([this] { changed(); });
-        changed();
+        showPlayer(state, std::move(path));
     };
     _videoLookup = _container.listen(cachedFileProvider(url), take);
     take(_container.read(cachedFileProvider(url)));
+}
+
+void WorkoutSessionRun::showPlayer(const WorkoutSessionState::ShowExercise& state,
+                                   std::optional<std::string> cachedPath) {
+    const PlatformServices services = _container.read(platformServicesProvider);
+    _screen = Screen::exercise;
+    _exercise = std::make_unique<WorkoutExerciseScreen>(
+        ExercisePlayerPlatform{_container.scheduler(), *services.videoControllers, *services.audioPlayers,
+                               services.audioSession},
+        _container, *_controller, state, std::move(cachedPath), _hooks.showAudioSettings);
+    _exercise->player().addListener([this] { changed(); });
+    changed();
 }
 
 void WorkoutSessionRun::applicationPaused() {

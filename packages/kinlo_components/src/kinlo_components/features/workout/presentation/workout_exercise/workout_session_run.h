@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_screens.h"
@@ -13,6 +15,9 @@ namespace kinlo {
 // The session page's logic: it holds the session controller for as long as the page lives and
 // keeps one screen for the controller's current state, replacing it (and releasing its countdown,
 // sound and video) at every change. The exercise screen waits for the cached copy of its video first.
+// While a phase or coming-up screen shows, the coming move's video is downloaded into the file cache;
+// an exercise screen whose video is still downloading waits for that download (the cache shares it)
+// and plays the local copy, rather than fetching the video a second time from the network.
 class WorkoutSessionRun {
 public:
     enum class Screen {
@@ -62,6 +67,10 @@ public:
 private:
     void show(const WorkoutSessionState& state);
     void showExercise(const WorkoutSessionState::ShowExercise& state);
+    // The exercise screen from what the cached-file unit finds (a miss plays from the network).
+    void lookUpVideo(const WorkoutSessionState::ShowExercise& state);
+    void showPlayer(const WorkoutSessionState::ShowExercise& state, std::optional<std::string> cachedPath);
+    void prefetch(const std::string& url);
     // Releases the current screen now and frees it in a later turn: it may be the caller.
     void dropScreen();
     void changed() const;
@@ -77,6 +86,10 @@ private:
     std::unique_ptr<WorkoutComingUpScreen> _comingUp;
     std::unique_ptr<WorkoutExerciseScreen> _exercise;
     std::unique_ptr<WorkoutCompleteScreen> _complete;
+    // Videos this run is downloading ahead of their exercise screens.
+    std::set<std::string> _downloading;
+    // Counts the screens shown: a download that ends after its screen was replaced is not shown.
+    std::uint64_t _shownCount = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
