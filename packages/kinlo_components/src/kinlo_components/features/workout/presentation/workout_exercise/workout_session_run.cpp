@@ -86,7 +86,7 @@ void WorkoutSessionRun::prefetch(const std::string& url) {
     if (cache == nullptr || url.empty() || _downloading.count(url)) return;
     _downloading.insert(url);
     const std::weak_ptr<bool> alive = _alive;
-    startDetached(cache->fetch(url), [this, alive, url](Outcome<CachedFile>) {
+    startDetached(cache->fetch(url), [this, alive, url](const Outcome<CachedFile>&) {
         if (!alive.expired()) _downloading.erase(url);
     });
 }
@@ -103,7 +103,7 @@ void WorkoutSessionRun::showExercise(const WorkoutSessionState::ShowExercise& st
     // video plays from the network.
     const std::weak_ptr<bool> alive = _alive;
     const std::uint64_t shown = _shownCount;
-    startDetached(cache->fetch(url), [this, alive, shown, state](Outcome<CachedFile>) {
+    startDetached(cache->fetch(url), [this, alive, shown, state](const Outcome<CachedFile>&) {
         if (alive.expired() || shown != _shownCount || _screen != Screen::exerciseLoading) return;
         lookUpVideo(state);
     });
