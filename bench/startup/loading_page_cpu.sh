@@ -4,13 +4,12 @@
 #   bench/startup/loading_page_cpu.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$(cd "${1:-$root/build/main}" && pwd)"
+source "$here/../bench_script.sh"
+root="$bench_root"
+build="$(bench_build "${1:-}")"
 seconds="${2:-10}"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${KINLO_BENCH_IN_XVFB:-}" ]; then
-  KINLO_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$seconds"
-fi
+bench_need_display "$build" "$seconds"
 
 export QSG_RHI_BACKEND=opengl QT_QUICK_CONTROLS_STYLE=Basic
 fonts="${KINLO_FONT_DIR:-$root/build/fonts}"

@@ -9,21 +9,18 @@
 #   bench/startup/run_c_host_startup_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$(cd "${1:-$root/build/main}" && pwd)"
+source "$here/../bench_script.sh"
+root="$bench_root"
+build="$(bench_build "${1:-}")"
 runs="${2:-9}"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${KINLO_BENCH_IN_XVFB:-}" ]; then
-  KINLO_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs"
-fi
+bench_need_display "$build" "$runs"
 
 launcher="$build/bench/startup/kinlo_startup_launcher"
 probe="$build/bench/startup/libkinlo_first_frame_probe.so"
 c_host="$build/tests/c_host/kinlo_c_host"
 host="$build/host/kinlo-host"
-for program in "$launcher" "$probe" "$c_host" "$host"; do
-  [ -e "$program" ] || { echo "run_c_host_startup_bench: $program is missing; build $build first" >&2; exit 1; }
-done
+bench_require run_c_host_startup_bench "$build" "$launcher" "$probe" "$c_host" "$host"
 
 export QSG_RHI_BACKEND=opengl QT_QUICK_CONTROLS_STYLE=Basic QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-xcb}"
 export KINLO_FONT_DIR="${KINLO_FONT_DIR:-$root/build/fonts}"

@@ -11,20 +11,17 @@
 #   bench/workouts/run_session_memory_bench.sh [BUILD_DIR] [PLAY_FRAMES]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="$(cd "${1:-$root/build/main}" && pwd)"
+source "$here/../bench_script.sh"
+root="$bench_root"
+build="$(bench_build "${1:-}")"
 # Frames each move plays before skip forward (its video running, the countdown on).
 play_frames="${2:-40}"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${KINLO_BENCH_IN_XVFB:-}" ]; then
-  KINLO_BENCH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$play_frames"
-fi
+bench_need_display "$build" "$play_frames"
 
 host="$build/host/kinlo-host"
 backend="$build/tools/demo_backend/kinlo-demo-backend"
-for program in "$host" "$backend"; do
-  [ -x "$program" ] || { echo "run_session_memory_bench: $program is missing; build $build first" >&2; exit 1; }
-done
+bench_require run_session_memory_bench "$build" "$host" "$backend"
 
 export QSG_RHI_BACKEND=opengl QT_QUICK_CONTROLS_STYLE=Basic
 export KINLO_FONT_DIR="${KINLO_FONT_DIR:-$root/build/fonts}"
