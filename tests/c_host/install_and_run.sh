@@ -6,7 +6,7 @@
 set -euo pipefail
 build="$1" source="$2" backend_exe="$3" font_dir="$4" work="$5"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/c_host_run.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -36,23 +36,12 @@ libdir="$(pkg-config --variable=libdir kinlo-module)"
 cc -std=c11 -Wall -Wextra -Wpedantic -Werror -o "$work/c_host_pkgconfig" "$source/examples/c_host/main.c" \
   $(pkg-config --cflags --libs kinlo-module) -Wl,-rpath,"$libdir"
 
-"$backend_exe" --port 0 --record "$work/requests.jsonl" >"$work/backend.out" 2>"$work/backend.err" &
-backend_pid=$!
-trap 'kill "$backend_pid" 2>/dev/null || true' EXIT
-url=""
-for _ in $(seq 100); do
-  url="$(sed -n 's/^listening on //p' "$work/backend.out")"
-  [[ -n "$url" ]] && break
-  sleep 0.1
-done
-[[ -n "$url" ]] || fail "the demo backend did not start: $(cat "$work/backend.err")"
+start_demo_backend "$backend_exe" "$work" --record "$work/requests.jsonl"
 
 for host in "$work/c_host_cmake/c_host" "$work/c_host_pkgconfig"; do
   name="$(basename "$host")"
   "$host" --backend "$url" --font-dir "$font_dir" --cache-dir "$work/cache_$name" --seconds 3 \
     >"$work/$name.out" 2>"$work/$name.err" || fail "$name exited with $?: $(cat "$work/$name.err")"
-  # A fresh module reports every counter at zero, in this order.
-  expected='receiveResult: {"assessmentsStarted":0,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0}'
-  grep -qxF "$expected" "$work/$name.out" || fail "$name printed no usage JSON: $(cat "$work/$name.out")"
+  grep -qxF "$fresh_usage" "$work/$name.out" || fail "$name printed no usage JSON: $(cat "$work/$name.out")"
   echo "$name: $(cat "$work/$name.out")"
 done

@@ -11,7 +11,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/c_host_run.sh"
 # The sanitizers' reports, wherever a process wrote them.
 reports() { grep -hE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:' "$@" || true; }
 
@@ -27,16 +27,7 @@ export ASAN_OPTIONS="detect_leaks=1:malloc_context_size=2:abort_on_error=0:halt_
 export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-"$backend_exe" --port 0 >"$work/backend.out" 2>"$work/backend.err" &
-backend_pid=$!
-trap 'kill "$backend_pid" 2>/dev/null || true' EXIT
-url=""
-for _ in $(seq 200); do
-  url="$(sed -n 's/^listening on //p' "$work/backend.out")"
-  [[ -n "$url" ]] && break
-  sleep 0.1
-done
-[[ -n "$url" ]] || fail "the demo backend did not start: $(cat "$work/backend.err")"
+start_demo_backend "$backend_exe" "$work"
 
 # The sanitized C host reports when the dashboard is drawn (shown_text_reporter.cpp); it leaves after
 # 10 s, long enough for a sanitized start-up on a loaded machine.
@@ -55,6 +46,5 @@ found="$(reports "$work/c_host.err" "$work/backend.err")"
 ((backend_status == 0)) || fail "the demo backend exited with $backend_status: $(cat "$work/backend.err")"
 grep -qxF 'shown: Movement\nHealth Dashboard' "$work/c_host.err" ||
   fail "the dashboard was never drawn: $(cat "$work/c_host.err")"
-expected='receiveResult: {"assessmentsStarted":0,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0}'
-grep -qxF "$expected" "$work/c_host.out" || fail "c_host printed no usage JSON: $(cat "$work/c_host.out")"
+grep -qxF "$fresh_usage" "$work/c_host.out" || fail "c_host printed no usage JSON: $(cat "$work/c_host.out")"
 cat "$work/c_host.out"
