@@ -3,35 +3,17 @@
 #include <utility>
 
 #include "kinlo_components/services/api_client_providers.h"
+#include "kinlo_components/services/result_envelope.h"
 
 namespace kinlo {
 
 namespace {
-
-// The result member of a successful envelope; a refused one raises the server's reason.
-json::Element unwrapEnvelope(const json::Document& document, const std::string& fixedFailureText) {
-    const json::Object envelope = json::requireObject(document.root(), "response");
-    if (!json::requireBool(envelope, "success")) {
-        throw PlainException(json::stringOr(envelope, "error_message", fixedFailureText));
-    }
-    return json::requireMember(envelope, "result");
-}
 
 // GET `path` with "user_id"; the parsed body.
 Task<json::Document> fetch(std::shared_ptr<const HttpClient> client, std::string path, std::string userId) {
     auto request = client->get(path, QueryParameters{{"user_id", std::move(userId)}});
     const std::string body = co_await std::move(request);
     co_return json::Document::parse(body);
-}
-
-std::string textOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
 }
 
 Task<std::int64_t> readScore(std::shared_ptr<const HttpClient> client, std::string userId) {
@@ -46,19 +28,6 @@ Task<std::vector<UserBodyFlag>> readBodyFlags(std::shared_ptr<const HttpClient> 
     const json::Document document = co_await std::move(request);
     const json::Array result = json::requireArray(unwrapEnvelope(document, "Error getUserBodyFlags"), "result");
     co_return json::decodeArray(result, "result", UserBodyFlag::fromJson);
-}
-
-// Every failure of a call (transport, status, decoding, a refusal) raised once more as a plain
-// failure carrying its text.
-template <class T>
-Task<T> asPlainFailure(Task<T> call) {
-    std::exception_ptr failure;
-    try {
-        co_return co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throw PlainException(textOf(failure));
 }
 
 }  // namespace

@@ -4,21 +4,12 @@
 #include <utility>
 
 #include "kinlo_components/services/api_client_providers.h"
+#include "kinlo_components/services/result_envelope.h"
 #include "kinlo_runtime/json/strict_json.h"
 
 namespace kinlo {
 
 namespace {
-
-// The "result" member of a successful envelope; a refused one raises the server's reason, or the
-// operation's fixed text when it gives none.
-json::Element unwrapEnvelope(const json::Document& document, const std::string& fixedFailureText) {
-    const json::Object envelope = json::requireObject(document.root(), "response");
-    if (!json::requireBool(envelope, "success")) {
-        throw PlainException(json::stringOr(envelope, "error_message", fixedFailureText));
-    }
-    return json::requireMember(envelope, "result");
-}
 
 template <class T>
 T readObject(json::Element result) {
@@ -40,29 +31,6 @@ Task<T> fetch(Container& container, std::string path, std::optional<QueryParamet
     const std::string body = co_await std::move(request);
     const json::Document document = json::Document::parse(body);
     co_return read(unwrapEnvelope(document, fixedFailureText));
-}
-
-std::string textOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(std::move(error));
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
-// Every failure of a call (the client, the status, the envelope, the decoding, a refusal) raised
-// once more as a plain failure carrying its text.
-template <class T>
-Task<T> asPlainFailure(Task<T> call) {
-    std::exception_ptr failure;
-    try {
-        co_return co_await std::move(call);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    throw PlainException(textOf(failure));
 }
 
 }  // namespace
