@@ -7,44 +7,15 @@
 #include <string>
 
 #include "assessments_repository/assessments_repository.h"
-#include "kinlo_api/api_client_error.h"
 #include "kinlo_api/resources/assessments_resource.h"
 #include "kinlo_testing/fake_http_transport.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using namespace kinlo;
-using Json = nlohmann::ordered_json;
+using namespace kinlo::fuzz;
 namespace repo = assessments_repository;
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
-template <class T>
-std::optional<T> run(Task<T> task) {
-    std::optional<Outcome<T>> outcome;
-    startDetached(std::move(task), [&](Outcome<T> result) { outcome = std::move(result); });
-    require(outcome.has_value());
-    if (outcome->ok()) return std::get<0>(std::move(outcome->value));
-    try {
-        std::rethrow_exception(outcome->error());
-    } catch (const ApiClientError& error) {
-        require(error.cause().find(" returned invalid response \"") != std::string::npos);
-    }
-    return std::nullopt;
-}
-
-template <class Record>
-Json encodeList(const std::vector<Record>& records) {
-    Json out = Json::array();
-    for (const Record& record : records) out.push_back(record.toJson());
-    return out;
-}
-
-std::string resultBody(const Json& result) {
-    return Json{{"result", result}}.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 struct Backend {
     FakeHttpTransport http;
@@ -54,7 +25,7 @@ struct Backend {
     template <class T, class Call>
     std::optional<T> answer(const std::string& body, Call call) {
         http.reply(200, body);
-        return run<T>(call(resource));
+        return runApiCall<T>(call(resource));
     }
 };
 
@@ -66,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string body(reinterpret_cast<const char*>(data), size);
 
     if (auto assessments = backend.answer<std::vector<Assessment>>(body, [](auto& r) { return r.getAssessments(); })) {
-        auto again = backend.answer<std::vector<Assessment>>(resultBody(encodeList(*assessments)),
+        auto again = backend.answer<std::vector<Assessment>>(resultBody(encode(*assessments)),
                                                               [](auto& r) { return r.getAssessments(); });
         require(again && *again == *assessments);
         std::size_t listed = 0;
@@ -92,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto values = backend.answer<std::vector<UserAssessmentValue>>(
             body, [](auto& r) { return r.getUserAssessmentsValues("u"); })) {
         auto again = backend.answer<std::vector<UserAssessmentValue>>(
-            resultBody(encodeList(*values)), [](auto& r) { return r.getUserAssessmentsValues("u"); });
+            resultBody(encode(*values)), [](auto& r) { return r.getUserAssessmentsValues("u"); });
         require(again && *again == *values);
     }
     return 0;

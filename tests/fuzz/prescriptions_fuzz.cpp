@@ -7,39 +7,17 @@
 #include <optional>
 #include <string>
 
-#include "kinlo_api/api_client_error.h"
 #include "kinlo_api/resources/prescriptions_resource.h"
 #include "kinlo_api/resources/relief_resource.h"
 #include "kinlo_testing/fake_http_transport.h"
+#include "fuzz_support.h"
 #include "prescriptions_repository/prescriptions_repository.h"
 
 namespace {
 
 using namespace kinlo;
-using Json = nlohmann::ordered_json;
+using namespace kinlo::fuzz;
 using prescriptions_repository::PrescriptionsRepository;
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
-template <class T>
-std::optional<T> run(Task<T> task) {
-    std::optional<Outcome<T>> outcome;
-    startDetached(std::move(task), [&](Outcome<T> result) { outcome = std::move(result); });
-    require(outcome.has_value());
-    if (outcome->ok()) return std::get<0>(std::move(outcome->value));
-    try {
-        std::rethrow_exception(outcome->error());
-    } catch (const ApiClientError& error) {
-        require(error.cause().find(" returned invalid response \"") != std::string::npos);
-    }
-    return std::nullopt;
-}
-
-std::string resultBody(const Json& result) {
-    return Json{{"result", result}}.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 struct Backend {
     FakeHttpTransport http;
@@ -50,7 +28,7 @@ struct Backend {
     template <class T, class Call>
     std::optional<T> answer(const std::string& body, Call call) {
         http.reply(200, body);
-        return run<T>(call(*this));
+        return runApiCall<T>(call(*this));
     }
 };
 

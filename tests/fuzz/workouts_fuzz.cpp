@@ -15,29 +15,15 @@
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_runtime/manual_scheduler.h"
 #include "kinlo_testing/fake_http_transport.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using namespace kinlo;
-using Json = nlohmann::ordered_json;
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
+using namespace kinlo::fuzz;
 
 std::string successBody(const Json& result) {
     return Json{{"success", true}, {"result", result}}.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-template <class T>
-Json encode(const T& value) {
-    return value.toJson();
-}
-template <class T>
-Json encode(const std::vector<T>& values) {
-    Json out = Json::array();
-    for (const T& value : values) out.push_back(value.toJson());
-    return out;
 }
 
 template <class T>
