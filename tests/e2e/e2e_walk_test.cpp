@@ -374,9 +374,7 @@ class E2eAssessmentWalk : public E2eWalk, public ::testing::WithParamInterface<A
 TEST_P(E2eAssessmentWalk, SubmitsWhatTheUserAnsweredAndCountsIt) {
     const AssessmentWalk& walk = GetParam();
     const std::string backend = startBackend();
-    Json configuration = {{"apiKey", "demo-key"}, {"userId", "demo-user"}, {"apiBaseUrl", backend}};
-    for (const auto& [key, value] : walk.configuration.items()) configuration[key] = value;
-    std::ofstream(_dir / walk.config) << configuration.dump();
+    writeConfiguration(_dir / walk.config, backend, walk.configuration);
 
     const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / walk.walk, backend);
     ASSERT_TRUE(run.exitCode.has_value()) << "kinlo-host did not exit" << transcript(run);
@@ -467,9 +465,7 @@ class E2eWorkoutWalk : public E2eWalk, public ::testing::WithParamInterface<Work
 TEST_P(E2eWorkoutWalk, FetchesTheWorkoutPlaysItAndCountsIt) {
     const WorkoutWalk& walk = GetParam();
     const std::string backend = startBackend();
-    Json configuration = {{"apiKey", "demo-key"}, {"userId", "demo-user"}, {"apiBaseUrl", backend}};
-    for (const auto& [key, value] : walk.configuration.items()) configuration[key] = value;
-    std::ofstream(_dir / walk.config) << configuration.dump();
+    writeConfiguration(_dir / walk.config, backend, walk.configuration);
 
     const HostRun run = runHost(fs::path(KINLO_E2E_WALKS) / walk.walk, backend);
     ASSERT_TRUE(run.exitCode.has_value()) << "kinlo-host did not exit" << transcript(run);
