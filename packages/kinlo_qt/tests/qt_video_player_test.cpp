@@ -8,6 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "gui_event_loop.h"
 #include "test_clips.h"
@@ -244,6 +249,29 @@ INSTANTIATE_TEST_SUITE_P(
                            return VideoSource{VideoSource::Kind::network, "http://[::1"};
                        }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+// Volatile: the compiler may not drop an allocation that is freed unused.
+void* volatile frameBlock = nullptr;
+
+// A frame-sized block, freed on a decoder's thread, must go back to the system at once: glibc's
+// default raises its mmap threshold to the largest block freed, after which such blocks come from
+// the arenas and their pages stay resident once freed.
+TEST_F(VideoTest, FrameSizedBlocksStayInMappingsOfTheirOwnOnceAPlayerExists) {
+    auto controller = controllerOn({VideoSource::Kind::file, media("neck.mp4")});
+    awaitTask(controller->initialize());
+    // A large block freed: the threshold a default glibc would now use is above 4 MB.
+    frameBlock = std::malloc(std::size_t{4} << 20);
+    std::free(frameBlock);
+    for (const std::size_t size : {std::size_t{512} << 10, std::size_t{1} << 20, std::size_t{3} << 20}) {
+        const std::size_t mappedBefore = mallinfo2().hblkhd;
+        frameBlock = std::malloc(size);
+        const std::size_t mappedWith = mallinfo2().hblkhd;
+        std::free(frameBlock);
+        EXPECT_GE(mappedWith - mappedBefore, size) << size << " bytes came from an arena";
+    }
+}
+#endif
 
 TEST_F(VideoTest, DisposingWhileInitialisingEndsTheWait) {
     auto controller = controllerOn({VideoSource::Kind::file, media("lunge.mp4")});

@@ -40,6 +40,18 @@ void returnFreedMemorySoon() {
 #endif
 }
 
+// Decoded frames (hundreds of kB to a few MB each) come and go on the decoder's threads. glibc's
+// mmap threshold rises to the size of the largest block freed, up to 32 MB, so after the first
+// frames they are taken from the threads' arenas, whose freed pages stay resident: the floor rose
+// with every video played until a trim. A fixed threshold keeps blocks of that size in mappings of
+// their own, handed back the moment they are freed. Once, with the first player.
+void keepLargeBlocksMapped() {
+#ifdef __GLIBC__
+    static const bool set = [] { return mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1; }();
+    (void)set;
+#endif
+}
+
 // The players' own video sinks live on a thread of their own. Qt 6.4's GStreamer sink hands each
 // frame (and each format change) to its sink's thread and waits for it there, up to 300 ms, while
 // holding the pipeline's lock; a player paused, stopped or deleted on the UI thread takes that lock.
@@ -131,6 +143,7 @@ void noneOpening() {
 class MediaObjects final : public QObject {
 public:
     MediaObjects() : player(new QMediaPlayer(this)), sink(makeSinkOffTheUiThread()) {
+        keepLargeBlocksMapped();
         ++liveVideoPlayers;
         player->setVideoSink(sink);
     }
