@@ -160,5 +160,22 @@ TEST_F(QtAudioPlayerTest, StoppedTheSoundHoldsAndPlayGoesOnToItsEnd) {
     EXPECT_EQ(heard.loads.size(), 1u) << "resumed, not reloaded";
 }
 
+// The controls before the first sound (the screen drives them as it builds) leave the first load
+// playing as asked, to its end.
+TEST_F(QtAudioPlayerTest, CallsBeforeTheFirstLoadLeaveItPlayingToItsEnd) {
+    QtAudioPlayer player;
+    std::vector<AudioPlayer::Event> events;
+    player.setOnEvent([&](AudioPlayer::Event e, const std::string&) { events.push_back(e); });
+    player.pause();
+    player.seekToStart();
+    player.play();
+    EXPECT_TRUE(player.playing());
+    player.load(AudioSource::asset("assets/audio/audio-half-way.mp3"));
+    player.play();
+    runEventLoopUntil([&] { return !events.empty(); }, std::chrono::seconds(10));
+    EXPECT_EQ(events, (std::vector<AudioPlayer::Event>{AudioPlayer::Event::ended}));
+    EXPECT_EQ(player.sourceUrl(), QUrl("qrc:/kinlo/assets/audio/audio-half-way.mp3"));
+}
+
 }  // namespace
 }  // namespace kinlo

@@ -18,6 +18,11 @@ QUrl bundledAssetUrl(const std::string& path) { return QUrl(QStringLiteral("qrc:
 QtAudioPlayer::QtAudioPlayer(AssetUrl assetUrl) : _assetUrl(std::move(assetUrl)), _context(std::make_unique<QObject>()) {
     ++liveAudioPlayers;
     QObject::connect(_context.get(), &QObject::destroyed, [] { --liveAudioPlayers; });
+}
+
+void QtAudioPlayer::ensurePlayer() {
+    if (_player != nullptr) return;
+    // Made at the first sound, not with the screen: the output and the player hold up its build.
     _output = new QAudioOutput(_context.get());
     createPlayer();
 }
@@ -36,6 +41,7 @@ QtAudioPlayer::~QtAudioPlayer() { dispose(); }
 
 void QtAudioPlayer::load(AudioSource source) {
     if (_disposed) return;
+    ensurePlayer();
     ++_generation;
     _wantsPlaying = false;
     _ended = false;
@@ -61,6 +67,8 @@ void QtAudioPlayer::load(AudioSource source) {
 void QtAudioPlayer::play() {
     if (_disposed) return;
     _wantsPlaying = true;
+    // Nothing loaded yet: the first load comes with its player.
+    if (_player == nullptr) return;
     // After its end the player is stopped at the end: play from the start again.
     if (_ended) {
         _ended = false;
@@ -72,6 +80,7 @@ void QtAudioPlayer::play() {
 void QtAudioPlayer::pause() {
     if (_disposed) return;
     _wantsPlaying = false;
+    if (_player == nullptr) return;
     // Also while still opening, or it would start once open.
     if (!_player->source().isEmpty() && _player->playbackState() != QMediaPlayer::StoppedState) _player->pause();
 }
@@ -79,11 +88,12 @@ void QtAudioPlayer::pause() {
 void QtAudioPlayer::seekToStart() {
     if (_disposed) return;
     _ended = false;
+    if (_player == nullptr) return;
     _player->setPosition(0);
     if (_wantsPlaying) _player->play();
 }
 
-QUrl QtAudioPlayer::sourceUrl() const { return _disposed ? QUrl() : _player->source(); }
+QUrl QtAudioPlayer::sourceUrl() const { return _disposed || _player == nullptr ? QUrl() : _player->source(); }
 
 void QtAudioPlayer::onStatus(int status) {
     switch (static_cast<QMediaPlayer::MediaStatus>(status)) {
@@ -125,10 +135,10 @@ void QtAudioPlayer::dispose() {
     _disposed = true;
     _wantsPlaying = false;
     _onEvent = nullptr;
-    QObject::disconnect(_player, nullptr, _context.get(), nullptr);
+    if (_player != nullptr) QObject::disconnect(_player, nullptr, _context.get(), nullptr);
     // Dispose may run inside one of the player's signals: the objects go in a later turn, silent.
     // No stop(): while the media prerolls it waits for the pipeline on this thread.
-    _output->setMuted(true);
+    if (_output != nullptr) _output->setMuted(true);
     _context.release()->deleteLater();
     _player = nullptr;
     _output = nullptr;

@@ -18,9 +18,9 @@ namespace kinlo {
 // qrc:/kinlo/assets/audio/x.mp3), as the QML module registers them.
 QUrl bundledAssetUrl(const std::string& path);
 
-// An audio player over QMediaPlayer with its own QAudioOutput. Events are delivered in a later
-// turn and only for the sound still loaded, so a failure reported for an old source never skips
-// the new one. Headless (no sound server) the media still plays to its end.
+// An audio player over QMediaPlayer with its own QAudioOutput, both made at the first load. Events
+// are delivered in a later turn and only for the sound still loaded, so a failure reported for an
+// old source never skips the new one. Headless (no sound server) the media still plays to its end.
 class QtAudioPlayer final : public AudioPlayer {
 public:
     using AssetUrl = std::function<QUrl(const std::string& path)>;
@@ -46,6 +46,7 @@ public:
     static int liveMediaPlayers();
 
 private:
+    void ensurePlayer();
     void createPlayer();
     void onStatus(int status);
     void post(Event event, std::string error);

@@ -14,6 +14,8 @@ Rectangle {
     property var customAction: null
     readonly property PrescriptionContentModel model: player
     readonly property int animationDuration: 500
+    // Set once the cues have shown (hidden at the start), so they are built only when asked for.
+    property bool cuesBuilt: false
 
     objectName: "prescriptionContent"
     color: Theme.prescriptionsLight
@@ -25,6 +27,7 @@ Rectangle {
         index: root.index
         customAction: root.customAction
         videoSink: output.videoSink
+        onPlayerChanged: if (showCues) root.cuesBuilt = true
     }
 
     Item {
@@ -138,24 +141,29 @@ Rectangle {
                     visible: player.videoState === PrescriptionContentModel.Ready
                     fillMode: VideoOutput.PreserveAspectFit
                 }
-                BusyIndicator {
-                    objectName: "prescriptionVideoProgress"
+                // The spinner and the error are built only while they show: a cached video skips both.
+                Loader {
                     anchors.centerIn: parent
-                    running: player.videoState === PrescriptionContentModel.Initializing
-                    visible: running
-                    Accessible.name: "Loading"
+                    active: player.videoState === PrescriptionContentModel.Initializing
+                    sourceComponent: BusyIndicator {
+                        objectName: "prescriptionVideoProgress"
+                        running: true
+                        Accessible.name: "Loading"
+                    }
                 }
-                EmptyVideo {
-                    objectName: "prescriptionVideoError"
+                Loader {
                     anchors.fill: parent
-                    visible: player.videoState === PrescriptionContentModel.Failed
+                    active: player.videoState === PrescriptionContentModel.Failed
+                    sourceComponent: EmptyVideo {
+                        objectName: "prescriptionVideoError"
+                    }
                 }
             }
             Item {
                 id: controlsArea
                 x: 24
                 width: parent.width - 48
-                height: player.showCues ? Math.min(cues.implicitHeight, 270) + 32 : controls.implicitHeight
+                height: player.showCues ? cuesView.height + 32 : controls.implicitHeight
 
                 VideoPlayerControls {
                     id: controls
@@ -171,23 +179,29 @@ Rectangle {
                     onTapPlay: player.tapPlayPause()
                     onTapForward: player.tapNext()
                 }
-                Flickable {
-                    objectName: "prescriptionCues"
+                // Built the first time the cues show, then kept for the fade out and the next time.
+                Loader {
+                    id: cuesView
                     y: 16
                     width: parent.width
-                    height: Math.min(cues.implicitHeight, 270)
-                    contentHeight: cues.implicitHeight
-                    boundsBehavior: Flickable.StopAtBounds
-                    clip: true
+                    active: root.cuesBuilt
                     opacity: player.showCues ? 1 : 0
                     visible: opacity > 0
                     Behavior on opacity { NumberAnimation { duration: root.animationDuration } }
 
-                    InstructionsList {
-                        id: cues
-                        width: parent.width
-                        instructions: player.cues
-                        indicatorColor: Theme.prescriptions
+                    sourceComponent: Flickable {
+                        objectName: "prescriptionCues"
+                        height: Math.min(cues.implicitHeight, 270)
+                        contentHeight: cues.implicitHeight
+                        boundsBehavior: Flickable.StopAtBounds
+                        clip: true
+
+                        InstructionsList {
+                            id: cues
+                            width: parent.width
+                            instructions: player.cues
+                            indicatorColor: Theme.prescriptions
+                        }
                     }
                 }
             }

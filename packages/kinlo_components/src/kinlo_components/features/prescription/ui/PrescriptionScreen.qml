@@ -10,6 +10,9 @@ Item {
     property var index
     // Runs at the end instead of the next prescription's preview (the relief flow).
     property var customAction: null
+    // The placeholder while the cache answers; null when the host keeps its own over the screen.
+    property Component loading: PrescriptionLoading {}
+    readonly property bool waiting: screenModel.state === AsyncPageModel.Loading
 
     PrescriptionScreenModel {
         id: screenModel
@@ -20,7 +23,7 @@ Item {
         objectName: "prescriptionScreen"
         anchors.fill: parent
         model: screenModel
-        loading: PrescriptionLoading {}
+        loading: root.loading
         content: PrescriptionContent {
             prescribedExercise: root.prescribedExercise
             cachedFile: screenModel.cachedFile

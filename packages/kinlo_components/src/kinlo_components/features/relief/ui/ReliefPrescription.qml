@@ -16,12 +16,24 @@ Item {
     }
 
     AsyncPageView {
+        id: view
         anchors.fill: parent
         model: pageModel
-        loading: PrescriptionLoading {}
+        loading: null
         content: PrescriptionScreen {
+            loading: null
             prescribedExercise: pageModel.prescribedExercise
             customAction: function() { root.flow.prescriptionFinished() }
         }
+    }
+    // One placeholder over both waits, the exercise and then its video's cache lookup: built once,
+    // not once for each.
+    Loader {
+        anchors.fill: parent
+        active: {
+            const screen = view.item as PrescriptionScreen
+            return pageModel.state === AsyncPageModel.Loading || (screen !== null && screen.waiting)
+        }
+        sourceComponent: PrescriptionLoading {}
     }
 }
