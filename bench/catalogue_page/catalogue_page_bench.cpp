@@ -28,8 +28,8 @@
 #include "kinlo_qt/qt_file_cache.h"
 #include "kinlo_qt/qt_http_transport.h"
 #include "kinlo_qt/qt_video_player.h"
-#include "kinlo_view_testing/test_module.h"
-#include "kinlo_view_testing/view_harness.h"
+#include "kinlo_view_testing/ui/test_module.h"
+#include "kinlo_view_testing/ui/view_harness.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "kinlo_components/navigation/routes.h"
-#include "kinlo_view_testing/test_module.h"
-#include "kinlo_view_testing/view_harness.h"
+#include "kinlo_view_testing/ui/test_module.h"
+#include "kinlo_view_testing/ui/view_harness.h"
 
 
 namespace kinlo {

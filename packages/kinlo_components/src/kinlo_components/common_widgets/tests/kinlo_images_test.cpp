@@ -5,7 +5,7 @@
 #include <QImage>
 
 #include "kinlo_components/theme/ui/kinlo_images.h"
-#include "kinlo_view_testing/view_harness.h"
+#include "kinlo_view_testing/ui/view_harness.h"
 
 namespace kinlo {
 namespace {

@@ -16,10 +16,10 @@
 
 #include "kinlo_components/common_widgets/ui/expansion_panel_list_model.h"
 #include "kinlo_components/navigation/routes.h"
-#include "kinlo_view_testing/animation_clock.h"
-#include "kinlo_view_testing/test_module.h"
+#include "kinlo_view_testing/ui/animation_clock.h"
+#include "kinlo_view_testing/ui/test_module.h"
 #include "kinlo_components/theme/ui/theme_model.h"
-#include "kinlo_view_testing/view_harness.h"
+#include "kinlo_view_testing/ui/view_harness.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
 

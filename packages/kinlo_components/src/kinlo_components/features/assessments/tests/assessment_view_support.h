@@ -29,8 +29,8 @@
 #include "kinlo_qt/qt_video_player.h"
 #include "kinlo_runtime/platform/http_transport.h"
 #include "kinlo_runtime/task.h"
-#include "kinlo_view_testing/test_module.h"
-#include "kinlo_view_testing/view_harness.h"
+#include "kinlo_view_testing/ui/test_module.h"
+#include "kinlo_view_testing/ui/view_harness.h"
 
 // Shared by the view tests of the assessment screens: a backend that answers by path, a sample
 // catalogue, and the page stack drawn as the module's root view draws it.

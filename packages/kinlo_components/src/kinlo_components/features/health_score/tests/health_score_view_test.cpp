@@ -21,8 +21,8 @@
 #include "kinlo_components/services/platform_services.h"
 #include "kinlo_runtime/state/container.h"
 #include "kinlo_components/theme/ui/theme_model.h"
-#include "kinlo_view_testing/test_module.h"
-#include "kinlo_view_testing/view_harness.h"
+#include "kinlo_view_testing/ui/test_module.h"
+#include "kinlo_view_testing/ui/view_harness.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
 

@@ -12,8 +12,8 @@
 #include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
 #include "kinlo_components/navigation/routes.h"
 #include "kinlo_components/persistence/module_keys_manager.h"
-#include "kinlo_view_testing/test_module.h"
-#include "kinlo_view_testing/view_harness.h"
+#include "kinlo_view_testing/ui/test_module.h"
+#include "kinlo_view_testing/ui/view_harness.h"
 #include "workout_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)

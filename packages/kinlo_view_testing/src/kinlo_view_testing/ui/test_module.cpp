@@ -1,4 +1,4 @@
-#include "kinlo_view_testing/test_module.h"
+#include "kinlo_view_testing/ui/test_module.h"
 
 #include "kinlo_components/navigation/ui/engine_services.h"
 

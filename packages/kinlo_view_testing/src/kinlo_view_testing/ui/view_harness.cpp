@@ -1,4 +1,4 @@
-#include "kinlo_view_testing/view_harness.h"
+#include "kinlo_view_testing/ui/view_harness.h"
 
 #include "kinlo_components/theme/ui/kinlo_images.h"
 
@@ -18,7 +18,7 @@
 #include <QTimer>
 #include <QtQml/qqml.h>
 
-#include "kinlo_view_testing/test_module.h"
+#include "kinlo_view_testing/ui/test_module.h"
 #include "kinlo_components/theme/ui/theme_model.h"
 
 #ifndef KINLO_SCREENSHOT_DIR

@@ -1,4 +1,4 @@
-#include "kinlo_view_testing/animation_clock.h"
+#include "kinlo_view_testing/ui/animation_clock.h"
 
 #include <QCoreApplication>
 
