@@ -13,27 +13,15 @@
 #include "kinlo_components/persistence/module_keys_manager.h"
 #include "kinlo_components/services/method_channel_service.h"
 #include "kinlo_components/services/platform_services.h"
+#include "channel_runtime.h"
+#include "fuzz_support.h"
 #include "kinlo_runtime/channel/method_codec.h"
 #include "kinlo_runtime/manual_scheduler.h"
 
 namespace {
 
 using namespace kinlo;
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
-
-// The module's inbound side, kept across inputs like a host that sends many calls.
-struct Runtime {
-    ManualScheduler scheduler;
-    Container container{scheduler};
-    BinaryHostChannel channel{kHostChannelName, nullptr};
-    Runtime() {
-        container.overrideWithValue(platformServicesProvider, PlatformServices{nullptr, &channel, nullptr});
-        (void)container.read(invokeMethodChannelProvider);
-    }
-};
+using namespace kinlo::fuzz;
 
 struct Replies {
     int count = 0;
@@ -50,7 +38,7 @@ void collect(const std::uint8_t* bytes, std::size_t length, void* context) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Runtime& runtime = *new Runtime;
+    static ChannelRuntime& runtime = *new ChannelRuntime;
     const auto* nul = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
     const std::string channelName = nul ? std::string(reinterpret_cast<const char*>(data), nul - data) : kHostChannelName;
     const std::uint8_t* call = nul ? nul + 1 : data;

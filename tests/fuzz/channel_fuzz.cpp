@@ -15,14 +15,13 @@
 #include "kinlo_components/persistence/module_keys_manager.h"
 #include "kinlo_components/services/method_channel_service.h"
 #include "kinlo_components/services/platform_services.h"
+#include "channel_runtime.h"
+#include "fuzz_support.h"
 
 namespace {
 
 using namespace kinlo;
-
-void require(bool condition) {
-    if (!condition) std::abort();
-}
+using namespace kinlo::fuzz;
 
 void checkValue(std::span<const std::uint8_t> bytes) {
     try {
@@ -61,20 +60,9 @@ void checkConfiguration(const std::string& text) {
     require(!first.toString().empty());
 }
 
-// The module's real inbound path, kept across inputs like a host that sends many messages.
-struct Runtime {
-    ManualScheduler scheduler;
-    Container container{scheduler};
-    BinaryHostChannel channel{kHostChannelName, nullptr};
-    Runtime() {
-        container.overrideWithValue(platformServicesProvider, PlatformServices{nullptr, &channel, nullptr});
-        (void)container.read(invokeMethodChannelProvider);
-    }
-};
-
 // Whatever arrives, the reply is a well-formed envelope, and a refused call changes nothing.
 void checkHandler(std::span<const std::uint8_t> bytes) {
-    static Runtime& runtime = *new Runtime;
+    static ChannelRuntime& runtime = *new ChannelRuntime;
     const ModuleKeys before = runtime.container.read(moduleKeys());
     bool replied = false;
     MethodEnvelope reply;
