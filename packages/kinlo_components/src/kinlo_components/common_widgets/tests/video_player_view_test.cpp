@@ -5,10 +5,15 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QStyleHints>
+#include <QQuickView>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
 #include <QtQml/qqmlextensionplugin.h>
 #include <map>
 
+#include "kinlo_components/common_widgets/ui/kinlo_video_output.h"
+#include "kinlo_components/common_widgets/ui/video_output_pool.h"
 #include "kinlo_qt/qt_video_player.h"
 #include "kinlo_runtime/platform/file_cache.h"
 #include "kinlo_view_testing/ui/test_module.h"
@@ -165,6 +170,99 @@ TEST_F(VideoViews, KinloVideoPlayerThatNeverGetsReadyKeepsTheLoadingPicture) {
                              std::chrono::seconds(10)));
     EXPECT_TRUE(visible("videoLoading"));
     EXPECT_TRUE(shownVideos().isEmpty());
+}
+
+// Pages that come and go, each with a video output, as the module's pages do: shown, taken out of
+// the window, then destroyed.
+class VideoOutputs : public VideoViews {
+protected:
+    void SetUp() override {
+        load(R"(import QtQuick
+import Kinlo
+Column {
+    property bool showFirst: true
+    property bool showSecond: false
+    Loader { active: parent.showFirst; sourceComponent: Item { KinloVideoOutput { objectName: "first"; width: 90; height: 160 } } }
+    Loader { active: parent.showSecond; sourceComponent: Item { KinloVideoOutput { objectName: "second"; width: 45; height: 80 } } }
+})");
+    }
+    KinloVideoOutput* output(const char* name) { return qobject_cast<KinloVideoOutput*>(ui().findByObjectName(name)); }
+    static const char* shownProperty(const char* name) { return std::string(name) == "first" ? "showFirst" : "showSecond"; }
+    void open(const char* name) { ui().root()->setProperty(shownProperty(name), true); }
+    // As a stack view lets a page go: out of the window first, destroyed later.
+    void leave(const char* name) {
+        if (KinloVideoOutput* shown = output(name)) shown->parentItem()->setParentItem(nullptr);
+        ui().root()->setProperty(shownProperty(name), false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    int made() { return VideoOutputPool::of(&ui().view(), ui().view().engine())->made(); }
+    static QVideoFrame frame() {
+        QVideoFrame f(QVideoFrameFormat(QSize(4, 4), QVideoFrameFormat::Format_BGRA8888));
+        f.map(QVideoFrame::WriteOnly);
+        f.unmap();
+        return f;
+    }
+};
+
+TEST_F(VideoOutputs, APageThatGoesLeavesItsOutputInTheWindowForTheNextPage) {
+    KinloVideoOutput* first = output("first");
+    ASSERT_NE(first, nullptr);
+    const QPointer<QQuickItem> drawn = first->output();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->size(), QSizeF(90, 160));
+    EXPECT_EQ(made(), 1);
+    // Each time an output comes into a window its sink makes a GL context again. (A video output
+    // does not say when its window changes; an item of its own inside it does.)
+    int windowChanges = 0;
+    const QObject counting;
+    auto* probe = new QQuickItem(drawn);
+    QObject::connect(probe, &QQuickItem::windowChanged, &counting, [&] { ++windowChanges; });
+
+    leave("first");
+    ASSERT_EQ(output("first"), nullptr);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(windowChanges, 0);
+
+    open("second");
+    ASSERT_NE(output("second"), nullptr);
+    EXPECT_EQ(output("second")->output(), drawn.data());
+    EXPECT_EQ(drawn->size(), QSizeF(45, 80));
+    open("first");
+    EXPECT_NE(output("first")->output(), drawn.data()) << "two pages at once draw on two outputs";
+    EXPECT_EQ(made(), 2);
+
+    // Round and round: no more outputs, and none out of the window on the way.
+    for (int round = 0; round < 3; ++round) {
+        leave("first");
+        leave("second");
+        open("second");
+        open("first");
+    }
+    EXPECT_EQ(made(), 2);
+    EXPECT_EQ(windowChanges, 0);
+}
+
+TEST_F(VideoOutputs, ShowTheirOwnPicturesAndNoneOfTheLastPage) {
+    const QVideoFrame picture = frame();
+    QPointer<QVideoSink> firstSink = output("first")->videoSink();
+    firstSink->setVideoFrame(picture);
+    QQuickItem* drawn = output("first")->output();
+    EXPECT_EQ(VideoOutputPool::sinkOf(drawn)->videoFrame(), picture);
+
+    leave("first");
+    EXPECT_TRUE(firstSink.isNull()) << "a model that outlives its page has no sink to send to";
+    open("second");
+    ASSERT_EQ(output("second")->output(), drawn);
+    EXPECT_FALSE(VideoOutputPool::sinkOf(drawn)->videoFrame().isValid()) << "the last page's picture stays behind";
+
+    // A picture that came while it was out of the window shows once it is in.
+    const QVideoFrame early = frame();
+    auto loose = std::make_unique<KinloVideoOutput>();
+    loose->videoSink()->setVideoFrame(early);
+    EXPECT_EQ(loose->output(), nullptr);
+    loose->setParentItem(ui().root());
+    ASSERT_NE(loose->output(), nullptr);
+    EXPECT_EQ(VideoOutputPool::sinkOf(loose->output())->videoFrame(), early);
 }
 
 struct ControlsCase {

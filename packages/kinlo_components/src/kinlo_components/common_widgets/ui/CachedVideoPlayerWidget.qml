@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtMultimedia
 import Kinlo
 
 // The shared, muted, looping video of a URL, centred in a box `height` high (375 unless set).
@@ -30,13 +29,12 @@ Item {
         anchors.fill: parent
         visible: player.state === VideoPlayerModel.Error
     }
-    VideoOutput {
+    KinloVideoOutput {
         id: output
         objectName: "videoOutput"
         anchors.centerIn: parent
         width: Math.min(parent.width, parent.height * player.aspectRatio)
         height: width / player.aspectRatio
         visible: player.state === VideoPlayerModel.Content && player.initialized
-        fillMode: VideoOutput.PreserveAspectFit
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtMultimedia
 import Kinlo
 
 // A video of its own, looping with sound, on the cached file when there is one, else on the URL.
@@ -23,13 +22,12 @@ Item {
         anchors.fill: parent
         visible: !player.initialized
     }
-    VideoOutput {
+    KinloVideoOutput {
         id: output
         objectName: "videoOutput"
         anchors.centerIn: parent
         width: Math.min(parent.width, parent.height * player.aspectRatio)
         height: width / player.aspectRatio
         visible: player.initialized
-        fillMode: VideoOutput.PreserveAspectFit
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtMultimedia
 import Kinlo
 
 // The assessment's video, paused at the chosen second, over a slider of its whole seconds. Nothing
@@ -32,13 +31,12 @@ Column {
         onStateChanged: if (state === VideoPlayerModel.Error) control.playerFailed()
     }
 
-    VideoOutput {
+    KinloVideoOutput {
         id: output
         objectName: "videoSliderVideo"
         visible: control.phase === VideoSliderValuesModel.Ready
         width: parent.width
         height: visible ? width / player.aspectRatio : 0
-        fillMode: VideoOutput.PreserveAspectFit
     }
     CustomSlider {
         objectName: "videoSlider"

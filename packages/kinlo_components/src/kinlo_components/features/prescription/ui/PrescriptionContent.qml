@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtMultimedia
 import Kinlo
 
 // The exercise player screen: header with the exercise's name and the sound and cue buttons, the
@@ -132,14 +131,13 @@ Rectangle {
                 width: parent.width - 48
                 height: 375
 
-                VideoOutput {
+                KinloVideoOutput {
                     id: output
                     objectName: "videoOutput"
                     anchors.centerIn: parent
                     width: Math.min(parent.width, parent.height * player.aspectRatio)
                     height: width / player.aspectRatio
                     visible: player.videoState === PrescriptionContentModel.Ready
-                    fillMode: VideoOutput.PreserveAspectFit
                 }
                 // The spinner and the error are built only while they show: a cached video skips both.
                 Loader {

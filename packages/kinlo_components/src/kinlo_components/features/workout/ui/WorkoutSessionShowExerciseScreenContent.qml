@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtMultimedia
 import Kinlo
 
 // One move of a session: the block's name with the sound and cue buttons, the move's name, the
@@ -122,14 +121,13 @@ Rectangle {
                 width: root.videoSize
                 height: root.videoSize
 
-                VideoOutput {
+                KinloVideoOutput {
                     id: output
                     objectName: "videoOutput"
                     anchors.centerIn: parent
                     width: Math.min(parent.width, parent.height * root.player.aspectRatio)
                     height: width / root.player.aspectRatio
                     visible: root.player.videoState === SessionExercisesPageModel.Ready
-                    fillMode: VideoOutput.PreserveAspectFit
                 }
                 BusyIndicator {
                     anchors.centerIn: parent
