@@ -157,21 +157,13 @@ TEST_P(FailedDownloadTest, LeavesNothingCachedAndTheNextFetchDownloadsAgain) {
 INSTANTIATE_TEST_SUITE_P(Cases, FailedDownloadTest,
                          ::testing::Values(FailedDownloadCase{"connectionCutMidway", "/cut/squat.mp4?size=400000"},
                                            FailedDownloadCase{"chunkedCutBeforeItsFinalChunk", "/chunkcut/squat.mp4?size=400000"},
-                                           // Nothing tells a cut from the end of such a body.
+                                           // Nothing tells a cut from the end of such a body: under
+                                           // load Qt ends a cut chunked one as if whole, so even a
+                                           // whole chunked body is not stored.
+                                           FailedDownloadCase{"chunkedUpToItsFinalChunk", "/chunked/squat.mp4?size=100000"},
                                            FailedDownloadCase{"endedOnlyByClosingTheConnection", "/close/squat.mp4?size=100000"},
                                            FailedDownloadCase{"notFound", "/missing"}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(FileCacheTest, AChunkedResponseEndedByItsFinalChunkIsStored) {
-    auto cache = open();
-    const std::string url = server.url("/chunked/squat.mp4?size=100000");
-    const auto [file, error] = fetch(*cache, url);
-    ASSERT_TRUE(file.has_value()) << error;
-    EXPECT_EQ(readFile(file->path), mediaBytes("/chunked/squat.mp4", 100000));
-    EXPECT_EQ(cache->lookupNow(url), file);
-    fetch(*cache, url);
-    EXPECT_EQ(server.requests("/chunked/squat.mp4"), 1) << "the next view plays the copy";
-}
 
 TEST_F(FileCacheTest, ACopyExpiresAndIsRemoved) {
     auto cache = open({.maxAge = std::chrono::hours(1), .now = {}});

@@ -517,15 +517,16 @@ void QtFileCache::finish(const std::string& url) {
 
     const int status = d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QVariant announced = d->reply->header(QNetworkRequest::ContentLengthHeader);
-    // Qt fails a chunked body cut before its final chunk; one that finished without error is whole.
+    // Qt 6.4 may finish a chunked body cut before its final chunk without an error (the connection
+    // closed mid-body with nothing left to read), so only an announced length tells a whole body.
     const bool chunked = d->reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
     std::string failure = d->failure;
     if (failure.empty() && d->reply->error() != QNetworkReply::NoError) failure = d->reply->errorString().toStdString();
     if (failure.empty() && status != 200) failure = "status " + std::to_string(status);
-    if (failure.empty() && !announced.isValid() && !chunked) {
-        failure = "the response had neither a Content-Length nor chunks: its end cannot be told from a cut";
+    if (failure.empty() && (!announced.isValid() || chunked)) {
+        failure = "the response announced no length: its end cannot be told from a cut";
     }
-    if (failure.empty() && announced.isValid() && !chunked && announced.toLongLong() != d->written) {
+    if (failure.empty() && announced.toLongLong() != d->written) {
         failure = "received " + std::to_string(d->written) + " of " + std::to_string(announced.toLongLong()) + " bytes";
     }
     if (failure.empty() && !d->part.flush()) failure = "cannot write the copy";

@@ -27,8 +27,10 @@ struct QtFileCacheOptions {
 // The media cache on disk, on the UI thread. Each URL's copy is a file named by the SHA-256 of the
 // URL in the folder's "kinlo_media" subfolder; an SQLite index records when it was stored and its
 // size. A download streams into a ".part" file of its own, locked while it is written, and renamed
-// into place only when the response was 200 and whole: exactly its announced Content-Length, or
-// chunked up to its final chunk (a body ended only by the connection closing is never stored).
+// into place only when the response was 200 and whole: exactly its announced Content-Length. A body
+// without one (chunked, or ended by the connection closing) is never stored: Qt 6.4 finishes a
+// chunked reply cut before its final chunk as if it were whole when the connection closes with
+// nothing left to read, so its end cannot be told from a cut.
 // Several caches, in one process or several, may share a folder; a sweep removes only what no
 // download holds. An index that is not ours (foreign schema, failed integrity check) is rebuilt
 // empty; a busy or failing index fails only the call (lookups find nothing, fetches fail) and is
