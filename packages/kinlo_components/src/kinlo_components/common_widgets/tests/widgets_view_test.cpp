@@ -4,6 +4,9 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -581,6 +584,58 @@ KinloDialog { property int closeActions: 0; closeAction: () => closeActions++
     ASSERT_TRUE(ui().tap(ui().findByObjectName("kinloDialogBarrier"), QPointF(10, 10)));
     EXPECT_EQ(depth(), 2u);
     EXPECT_EQ(_module.leaves(), 0);
+}
+
+// A control under a dialog's barrier: no mouse tap, touch tap or wheel turn reaches it, and it
+// gets them again once the barrier goes. The barrier follows its parent's size.
+TEST_F(WidgetsView, TouchBarrierKeepsEveryTouchFromWhatIsBelow) {
+    load(R"(import QtQuick
+import Kinlo
+Item {
+  width: 300; height: 300
+  property int taps: 0
+  property int wheels: 0
+  KinloButton { anchors.fill: parent; label: "Below"; onTap: parent.taps++
+    WheelHandler { onWheel: parent.parent.wheels++ } }
+  Item { objectName: "cover"; width: 200; height: 200
+    TouchBarrier { objectName: "barrier" } }
+})");
+    QQuickItem* cover = ui().findByObjectName("cover");
+    QQuickItem* barrier = ui().findByObjectName("barrier");
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_EQ(barrier->size(), QSizeF(200, 200));
+    cover->setSize({280, 260});
+    EXPECT_EQ(barrier->size(), QSizeF(280, 260));
+
+    const QPoint inside(100, 100);
+    const auto taps = [&] { return ui().root()->property("taps").toInt(); };
+    const auto touchTap = [&] {
+        static QPointingDevice* device = QTest::createTouchDevice();
+        QTest::touchEvent(&ui().view(), device).press(0, inside);
+        QTest::touchEvent(&ui().view(), device).release(0, inside);
+        // Not the second tap of a double tap.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    };
+    const auto wheel = [&] {
+        QWheelEvent turn(inside, ui().view().mapToGlobal(inside), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&ui().view(), &turn);
+    };
+
+    ASSERT_TRUE(ui().tap(barrier));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    touchTap();
+    wheel();
+    EXPECT_EQ(taps(), 0);
+    EXPECT_EQ(ui().root()->property("wheels").toInt(), 0);
+
+    barrier->setVisible(false);
+    ASSERT_TRUE(ui().tap(cover));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    touchTap();
+    wheel();
+    EXPECT_EQ(taps(), 2) << "without the barrier both taps reach the control";
+    EXPECT_EQ(ui().root()->property("wheels").toInt(), 1);
 }
 
 TEST_F(WidgetsView, BottomSheetClosesWithoutAValueOnATapOutside) {
