@@ -126,3 +126,12 @@ function(kinlo_feature name)
       LABELS view)
   endif()
 endfunction()
+
+# A target that reads the demo backend's sample media: the folder as KINLO_DEMO_MEDIA, and the media
+# made before it, so a fresh build of that one target runs.
+function(kinlo_uses_demo_media target)
+  target_compile_definitions(${target} PRIVATE KINLO_DEMO_MEDIA="${CMAKE_BINARY_DIR}/tools/demo_backend/media")
+  if(KINLO_WITH_TOOLS)
+    add_dependencies(${target} kinlo_demo_media)
+  endif()
+endfunction()
