@@ -74,6 +74,21 @@ TEST_F(CachedImageProviderTest, BadPicturesGiveAnErrorAndNoImage) {
     }
 }
 
+// The engine may release its provider after the module's cache went (on its loader thread, a
+// deferred delete later): requests queued before that get an error, and nothing reads the cache.
+TEST_F(CachedImageProviderTest, RequestsQueuedPastTheCachesEndFailWithoutTouchingIt) {
+    auto cache = std::make_unique<QtFileCache>(dir.path());
+    CachedImageProvider provider(*cache);
+    std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(idOf(server.url("/files/squat.jpg")), {}));
+    bool finished = false;
+    QObject context;
+    QObject::connect(response.get(), &QQuickImageResponse::finished, &context, [&] { finished = true; });
+    cache.reset();
+    runEventLoopUntil([&] { return finished; });
+    EXPECT_FALSE(response->errorString().isEmpty());
+    EXPECT_EQ(server.requests("/files/squat.jpg"), 0);
+}
+
 TEST(CachedImageSource, RoundTripsAnyUrl) {
     for (const QString& url : {QString("http://h/a b.jpg?x=1&y=%2F"), QString("https://h/ü/+.png"), QString("")}) {
         const QString source = CachedImageProvider::imageSource(url);

@@ -89,15 +89,20 @@ void decodeBytes(std::shared_ptr<ResponseLink> link, QByteArray bytes) {
 // Lives on the UI thread with the cache; requests reach it queued from the engine's loader thread.
 class CachedImageProvider::Loader final : public QObject {
 public:
-    explicit Loader(QtFileCache& cache) : _cache(cache) {}
+    explicit Loader(QtFileCache& cache) : _cache(cache), _cacheLifetime(cache.lifetime()) {}
 
     void load(const QString& url, std::shared_ptr<ResponseLink> link) {
+        // The engine may let its provider go on its loader thread, after the module's cache went:
+        // loads queued meanwhile find no cache.
+        if (_cacheLifetime.expired()) return deliver(link, {}, QStringLiteral("the picture cache is gone"));
         if (std::optional<CachedFile> held = _cache.lookupNow(url.toStdString())) {
             return decodeFile(std::move(link), QString::fromStdString(held->path));
         }
         QPointer<Loader> self(this);
         _cache.fetchWith(url.toStdString(), [self, url, link](std::optional<CachedFile> file, std::string) {
             if (file) return decodeFile(link, QString::fromStdString(file->path));
+            // A fetch failed by the cache's own end is no reason to download.
+            if (self && self->_cacheLifetime.expired()) return deliver(link, {}, QStringLiteral("the picture cache is gone"));
             if (self) self->download(url, link);
         });
     }
@@ -129,6 +134,7 @@ private:
     }
 
     QtFileCache& _cache;
+    std::weak_ptr<const void> _cacheLifetime;
     QNetworkAccessManager _network;
 };
 

@@ -59,6 +59,8 @@ public:
     const QString& folder() const { return _folder; }
     // Downloads begun since the cache was made (shared fetches count once).
     std::uint64_t downloadsStarted() const { return _downloadsStarted; }
+    // Expires when the cache goes: for users that may outlive it (an engine's image provider).
+    std::weak_ptr<const void> lifetime() const { return _lifetime; }
 
     // The one cache of `folder` in this process, made on first use and kept while someone holds it.
     static std::shared_ptr<QtFileCache> shared(const QString& folder);
@@ -99,6 +101,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> _network;
     std::map<std::string, std::unique_ptr<Download>> _downloads;
     std::uint64_t _downloadsStarted = 0;
+    std::shared_ptr<const void> _lifetime = std::make_shared<const bool>(true);
 };
 
 }  // namespace kinlo
