@@ -25,6 +25,7 @@ constexpr gint64 kSinkPeriodUs = 10000;
 // What the streaming thread of one pipeline holds.
 struct Feed {
     std::shared_ptr<Mixer> mixer;
+    std::uint64_t pipeline = 0;
     std::uint64_t frames = 0;
 };
 
@@ -32,10 +33,15 @@ struct Feed {
 GstElement* currentPipeline = nullptr;
 
 // Sums the playing voices into one chunk; the voices that reached their end hand back their OnEnd.
-void mix(Mixer& mixer, std::int16_t* out, std::vector<SoundOutput::OnEnd>& ended, std::shared_ptr<UiRelay>& relay) {
+void mix(Feed& feed, std::int16_t* out, std::vector<SoundOutput::OnEnd>& ended, std::shared_ptr<UiRelay>& relay) {
     std::array<std::int32_t, kChunkSamples> sum{};
+    Mixer& mixer = *feed.mixer;
     {
         const std::lock_guard lock(mixer.mutex);
+        if (feed.pipeline != mixer.pipeline) {
+            std::fill_n(out, kChunkSamples, 0);
+            return;
+        }
         relay = mixer.relay;
         const auto now = SoundOutput::Clock::now();
         for (auto& [id, voice] : mixer.voices) {
@@ -61,7 +67,7 @@ void onNeedData(GstAppSrc* source, guint, gpointer data) {
     std::shared_ptr<UiRelay> relay;
     GstMapInfo map;
     if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
-        mix(*feed.mixer, reinterpret_cast<std::int16_t*>(map.data), ended, relay);
+        mix(feed, reinterpret_cast<std::int16_t*>(map.data), ended, relay);
         gst_buffer_unmap(buffer, &map);
     }
     // Stamped in samples played, so the sink plays each chunk at its time, with or without a device.
@@ -74,7 +80,6 @@ void onNeedData(GstAppSrc* source, guint, gpointer data) {
 }
 
 void releaseFeed(gpointer data) { delete static_cast<Feed*>(data); }
-void releaseMixer(gpointer data) { delete static_cast<std::shared_ptr<Mixer>*>(data); }
 
 GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
     if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) return GST_BUS_DROP;
@@ -82,11 +87,13 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
     gst_message_parse_error(message, &error, nullptr);
     qWarning("sound output failed: %s", error != nullptr ? error->message : "unknown error");
     g_clear_error(&error);
-    auto& mixer = **static_cast<std::shared_ptr<Mixer>*>(data);
+    const auto& feed = *static_cast<Feed*>(data);
+    Mixer& mixer = *feed.mixer;
     std::shared_ptr<UiRelay> relay;
     {
         const std::lock_guard lock(mixer.mutex);
-        if (mixer.sinkFailed) return GST_BUS_DROP;
+        // One being torn down is no news; nor is the silent one failing too.
+        if (mixer.sinkFailed || feed.pipeline != mixer.pipeline) return GST_BUS_DROP;
         mixer.sinkFailed = true;
         relay = mixer.relay;
     }
@@ -107,7 +114,7 @@ GstElement* makeSink(bool silent) {
 }
 
 // Output worker.
-GstElement* buildOutput(const std::shared_ptr<Mixer>& mixer, bool silent) {
+GstElement* buildOutput(const std::shared_ptr<Mixer>& mixer, std::uint64_t id, bool silent) {
     gst::ensureInitialised();
     GstElement* pipeline = gst_pipeline_new("kinlo-sound-output");
     if (pipeline == nullptr) return nullptr;
@@ -134,9 +141,9 @@ GstElement* buildOutput(const std::shared_ptr<Mixer>& mixer, bool silent) {
     setIfItHas(sink, "latency-time", kSinkPeriodUs);
     GstAppSrcCallbacks callbacks{};
     callbacks.need_data = onNeedData;
-    gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, new Feed{mixer}, releaseFeed);
+    gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, new Feed{mixer, id}, releaseFeed);
     GstBus* bus = gst_element_get_bus(pipeline);
-    gst_bus_set_sync_handler(bus, onBusMessage, new std::shared_ptr<Mixer>(mixer), releaseMixer);
+    gst_bus_set_sync_handler(bus, onBusMessage, new Feed{mixer, id}, releaseFeed);
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     return pipeline;
@@ -205,17 +212,23 @@ void SoundOutput::start() {
     if (_running) return;
     _running = true;
     bool silent = false;
+    std::uint64_t id = 0;
     {
         const std::lock_guard lock(_mixer->mutex);
         if (!_mixer->relay) _mixer->relay = UiRelay::create();
         silent = _mixer->sinkFailed;
+        id = ++_mixer->pipeline;
     }
-    SoundWorker::output().post([mixer = _mixer, silent] { currentPipeline = buildOutput(mixer, silent); });
+    SoundWorker::output().post([mixer = _mixer, id, silent] { currentPipeline = buildOutput(mixer, id, silent); });
 }
 
 void SoundOutput::stop() {
     if (!_running) return;
     _running = false;
+    {
+        const std::lock_guard lock(_mixer->mutex);
+        ++_mixer->pipeline;
+    }
     SoundWorker::output().post([] {
         gst::retire(currentPipeline);
         currentPipeline = nullptr;

@@ -61,6 +61,8 @@ public:
         mutable std::mutex mutex;
         std::map<VoiceId, Voice> voices;
         std::shared_ptr<UiRelay> relay;
+        // Which pipeline mixes: one being torn down may still ask for data while the next starts.
+        std::uint64_t pipeline = 0;
         // The output's sink failed: a new pipeline plays to nothing, in time.
         bool sinkFailed = false;
     };
