@@ -82,7 +82,8 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
         jobOf(data)->finish(error != nullptr && error->message != nullptr ? error->message : "the sound cannot be decoded");
         g_clear_error(&error);
     }
-    // Nobody pops this bus: what is not handled here would pile up on it.
+    // Nobody pops this bus: what is not handled here would pile up on it. Dropped, it is ours.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 

@@ -81,24 +81,28 @@ void onNeedData(GstAppSrc* source, guint, gpointer data) {
 
 void releaseFeed(gpointer data) { delete static_cast<Feed*>(data); }
 
-GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
-    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) return GST_BUS_DROP;
+void restartSilentOnError(GstMessage* message, const Feed& feed) {
     GError* error = nullptr;
     gst_message_parse_error(message, &error, nullptr);
     qWarning("sound output failed: %s", error != nullptr ? error->message : "unknown error");
     g_clear_error(&error);
-    const auto& feed = *static_cast<Feed*>(data);
     Mixer& mixer = *feed.mixer;
     std::shared_ptr<UiRelay> relay;
     {
         const std::lock_guard lock(mixer.mutex);
         // One being torn down is no news; nor is the silent one failing too.
-        if (mixer.sinkFailed || feed.pipeline != mixer.pipeline) return GST_BUS_DROP;
+        if (mixer.sinkFailed || feed.pipeline != mixer.pipeline) return;
         mixer.sinkFailed = true;
         relay = mixer.relay;
     }
     // Without a running output no sound would ever end: the rest plays to nothing, in time.
     if (relay) relay->post([] { SoundOutput::instance().restartSilent(); });
+}
+
+GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) restartSilentOnError(message, *static_cast<Feed*>(data));
+    // Nobody pops this bus; dropped, the message is ours to unref.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }
 
