@@ -18,14 +18,11 @@
 #include "kinlo_runtime/audio_playlist.h"
 #include "media_server.h"
 
-// Leaks of the media stack's one-time set-up, not ours: GStreamer's PulseAudio device provider keeps
-// the context of its failed connection (no sound server here) in Qt's media integration singleton,
-// GLib allocates at library load, and GStreamer keeps a small block freeing the audio sink of
-// Qt's audio output (its destructor ran: our objects are gone). The slow unwinder sees through their frames to match.
+// Leaks of GLib, not ours: it allocates at library load, and each pipeline that stopped on an error
+// leaves a block of GObject's own, allocated while the bin frees the messages it kept (on the teardown
+// thread, after our last reference went). The slow unwinder sees through their frames to match.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:gst_device_provider_get_devices\nleak:_dl_init\nleak:QGstreamerAudioOutput::~QGstreamerAudioOutput\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:_dl_init\nleak:gst_structure_free\n"; }
 
 namespace kinlo {
 namespace {
