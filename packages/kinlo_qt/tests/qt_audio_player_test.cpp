@@ -15,6 +15,7 @@
 #include "event_loop.h"
 #include "kinlo_qt/gst_runtime.h"
 #include "kinlo_qt/sound_library.h"
+#include "kinlo_qt/sound_output.h"
 #include "kinlo_runtime/audio_playlist.h"
 #include "media_server.h"
 
@@ -229,9 +230,12 @@ void pollUntil(Done done, std::chrono::milliseconds guard) {
     runEventLoopUntil(done, guard);
 }
 
-// The bundled sounds are decoded from the first player on; measurements of play wait for them.
-void awaitDecodes() {
+// A screen's cues come long after it opened: measurements of play start once the bundled sounds
+// are decoded (from the first player on) and the output plays in time (a sound server may take
+// a while to start its stream: PulseAudio's null sink, idle, takes 2 s).
+void awaitOutput() {
     runEventLoopUntil([] { return SoundLibrary::instance().decodesInFlight() == 0; }, 20s);
+    pollUntil([] { return SoundOutput::instance().framesTaken() >= pcm::kRate / 5; }, 10s);
 }
 
 // The exercise's two cues can come in one turn (a short exercise reaches half-way at 3 s left):
@@ -243,6 +247,7 @@ TEST_F(QtAudioPlayerTest, TwoCuesAppendedInOneTurnPlayInOrderWithoutHoldingTheUi
     auto playlist = std::make_shared<AudioPlaylist>();
     auto attached = player.setAudioSource(playlist);
     awaitTask(std::move(attached));
+    awaitOutput();
     player.play();
     TurnWatch watch;
     QTimer::singleShot(0, [&] {
@@ -301,8 +306,7 @@ TEST_F(QtAudioPlayerTest, ARebuiltPlaylistPlaysItsFirstItemToItsEnd) {
 // the output, for each bundled sound, loaded and played at once as the playlist does, and again.
 TEST_F(QtAudioPlayerTest, ABundledSoundStartsWithin50msOfPlay) {
     QtAudioPlayer player;
-    awaitDecodes();
-    spin(100ms);
+    awaitOutput();
     long long worst = 0;
     for (const std::string& sound : {kHalfWay, kCountdown, kWelcome, kComplete, kHalfWay}) {
         SCOPED_TRACE(sound);

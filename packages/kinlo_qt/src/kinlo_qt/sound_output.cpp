@@ -2,6 +2,8 @@
 
 #include <gst/app/gstappsrc.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
@@ -43,6 +45,7 @@ void mix(Feed& feed, std::int16_t* out, std::vector<SoundOutput::OnEnd>& ended, 
             return;
         }
         relay = mixer.relay;
+        mixer.framesTaken += SoundOutput::kChunkFrames;
         const auto now = SoundOutput::Clock::now();
         for (auto& [id, voice] : mixer.voices) {
             if (!voice.playing || !voice.sound) continue;
@@ -165,6 +168,7 @@ SoundOutput::SoundOutput() : _mixer(std::make_shared<Mixer>()) {}
 
 SoundOutput::VoiceId SoundOutput::addVoice() {
     const VoiceId voice = _nextVoice++;
+    ++_idleSpells;
     {
         const std::lock_guard lock(_mixer->mutex);
         _mixer->voices[voice];
@@ -180,7 +184,16 @@ void SoundOutput::removeVoice(VoiceId voice) {
         _mixer->voices.erase(voice);
         none = _mixer->voices.empty();
     }
-    if (none) stop();
+    if (none) stopWhenIdle();
+}
+
+void SoundOutput::stopWhenIdle() {
+    const std::uint64_t spell = ++_idleSpells;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return stop();
+    QTimer::singleShot(kLinger, app, [this, spell] {
+        if (spell == _idleSpells) stop();
+    });
 }
 
 void SoundOutput::setSound(VoiceId voice, std::shared_ptr<const PcmSound> sound, OnEnd onEnd) {
@@ -206,6 +219,11 @@ void SoundOutput::setPlaying(VoiceId voice, bool playing) {
     found->second.playing = playing;
 }
 
+std::uint64_t SoundOutput::framesTaken() const {
+    const std::lock_guard lock(_mixer->mutex);
+    return _mixer->framesTaken;
+}
+
 std::optional<SoundOutput::Clock::time_point> SoundOutput::startedAt(VoiceId voice) const {
     const std::lock_guard lock(_mixer->mutex);
     const auto found = _mixer->voices.find(voice);
@@ -222,6 +240,7 @@ void SoundOutput::start() {
         if (!_mixer->relay) _mixer->relay = UiRelay::create();
         silent = _mixer->sinkFailed;
         id = ++_mixer->pipeline;
+        _mixer->framesTaken = 0;
     }
     SoundWorker::output().post([mixer = _mixer, id, silent] { currentPipeline = buildOutput(mixer, id, silent); });
 }
@@ -252,6 +271,7 @@ void SoundOutput::drain() {
         if (_mixer->voices.empty()) relay = std::move(_mixer->relay);
     }
     if (!relay) return;
+    ++_idleSpells;
     stop();
     relay->close();
     SoundWorker::output().drain();

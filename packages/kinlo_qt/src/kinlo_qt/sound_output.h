@@ -18,7 +18,8 @@ class UiRelay;
 // (appsrc -> audioconvert -> audioresample -> the sound server's sink, or a sink that keeps time
 // without a device). It runs while at least one voice exists. Every call is on the UI thread and
 // never waits for GStreamer; the streaming thread shares the voices under a lock held only while
-// it mixes one chunk.
+// it mixes one chunk. It stays open a while after the last voice: the next screen's sounds then
+// start at once, as a sound server may take a while to start a new stream.
 class SoundOutput {
 public:
     using VoiceId = std::uint64_t;
@@ -28,6 +29,7 @@ public:
 
     // One chunk of mixing: what a sound waits at most for the mixer after play.
     static constexpr int kChunkFrames = pcm::kRate / 100;
+    static constexpr std::chrono::milliseconds kLinger{5000};
 
     static SoundOutput& instance();
 
@@ -44,6 +46,8 @@ public:
     std::optional<Clock::time_point> startedAt(VoiceId voice) const;
 
     bool running() const { return _running; }
+    // Frames the running pipeline has taken since it started (tests: it plays in time).
+    std::uint64_t framesTaken() const;
     // The sink failed (the sound server went): the sounds go on, to nothing but in time.
     void restartSilent();
     // Stops the pipeline when no voice is left and waits until it is torn down (module stop).
@@ -63,6 +67,7 @@ public:
         std::shared_ptr<UiRelay> relay;
         // Which pipeline mixes: one being torn down may still ask for data while the next starts.
         std::uint64_t pipeline = 0;
+        std::uint64_t framesTaken = 0;
         // The output's sink failed: a new pipeline plays to nothing, in time.
         bool sinkFailed = false;
     };
@@ -71,10 +76,13 @@ private:
     SoundOutput();
     void start();
     void stop();
+    void stopWhenIdle();
 
     std::shared_ptr<Mixer> _mixer;
     VoiceId _nextVoice = 1;
     bool _running = false;
+    // Counts the idle spells: a voice added meanwhile keeps the output.
+    std::uint64_t _idleSpells = 0;
 };
 
 }  // namespace kinlo
