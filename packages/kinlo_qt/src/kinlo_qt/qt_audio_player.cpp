@@ -129,7 +129,8 @@ void QtAudioPlayer::dispose() {
 }
 
 void QtAudioPlayer::drain() {
-    SoundLibrary::instance().cancelDecodes();
+    // A player still waiting for its decode would never hear of it.
+    if (liveAudioPlayers == 0) SoundLibrary::instance().cancelDecodes();
     SoundWorker::decoding().drain();
     SoundOutput::instance().drain();
     gst::drainRetired();

@@ -51,6 +51,7 @@ public:
     static int liveMediaPlayers();
     // Module stop, once no player is left: decodes in flight are given up, the output stops, and
     // this returns once their pipelines are torn down. Decoded sounds stay for the next start.
+    // With players left it only waits for what was already retired.
     static void drain();
 
 private:
