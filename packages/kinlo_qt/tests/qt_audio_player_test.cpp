@@ -7,21 +7,23 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "event_loop.h"
+#include "kinlo_qt/gst_runtime.h"
+#include "kinlo_qt/sound_library.h"
+#include "kinlo_qt/sound_output.h"
 #include "kinlo_runtime/audio_playlist.h"
 #include "media_server.h"
 
-// Leaks of the media stack's one-time set-up, not ours: GStreamer's PulseAudio device provider keeps
-// the context of its failed connection (no sound server here) in Qt's media integration singleton,
-// GLib allocates at library load, and GStreamer keeps a small block freeing the audio sink of
-// Qt's audio output (its destructor ran: our objects are gone). The slow unwinder sees through their frames to match.
+// Leaks of GLib, not ours: it allocates at library load, and each pipeline that stopped on an error
+// leaves a block of GObject's own, allocated while the bin frees the messages it kept (on the teardown
+// thread, after our last reference went). The slow unwinder sees through their frames to match.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:gst_device_provider_get_devices\nleak:_dl_init\nleak:QGstreamerAudioOutput::~QGstreamerAudioOutput\n";
-}
+extern "C" const char* __lsan_default_suppressions() { return "leak:_dl_init\nleak:gst_structure_free\n"; }
 
 namespace kinlo {
 namespace {
@@ -50,6 +52,8 @@ public:
     void setOnEvent(OnEvent onEvent) override { _onEvent = std::move(onEvent); }
     void dispose() override { _player.dispose(); }
     bool disposed() const override { return _player.disposed(); }
+
+    const QtAudioPlayer& platform() const { return _player; }
 
     std::vector<Heard> loads;
     std::vector<Heard> events;
@@ -80,6 +84,13 @@ std::string timeline(const ListeningPlayer& heard) {
                " ms: " + what + "\n";
     return out;
 }
+
+// The output and the decodes are torn down before the process's statics go.
+class DrainAtExit : public ::testing::Environment {
+public:
+    void TearDown() override { QtAudioPlayer::drain(); }
+};
+const auto* const drainAtExit = ::testing::AddGlobalTestEnvironment(new DrainAtExit);
 
 class QtAudioPlayerTest : public ::testing::Test {
 protected:
@@ -175,6 +186,278 @@ TEST_F(QtAudioPlayerTest, CallsBeforeTheFirstLoadLeaveItPlayingToItsEnd) {
     runEventLoopUntil([&] { return !events.empty(); }, std::chrono::seconds(10));
     EXPECT_EQ(events, (std::vector<AudioPlayer::Event>{AudioPlayer::Event::ended}));
     EXPECT_EQ(player.sourceUrl(), QUrl("qrc:/kinlo/assets/audio/audio-half-way.mp3"));
+}
+
+using namespace std::chrono_literals;
+
+const std::string kHalfWay = "assets/audio/audio-half-way.mp3";
+const std::string kCountdown = "assets/audio/audio-countdown.mp3";
+const std::string kWelcome = "assets/audio/audio-welcome.mp3";
+const std::string kComplete = "assets/audio/audio-complete.mp3";
+
+long long msBetween(SteadyClock::time_point from, SteadyClock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
+}
+
+// The longest the UI thread went without a turn of its event loop while this watched: a 5 ms
+// timer's longest gap between two ticks.
+class TurnWatch {
+public:
+    TurnWatch() {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(5);
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            const auto now = SteadyClock::now();
+            _longest = std::max(_longest, now - _last);
+            _last = now;
+        });
+        _timer.start();
+    }
+    long long longestMs() const { return std::chrono::duration_cast<std::chrono::milliseconds>(_longest).count(); }
+
+private:
+    QTimer _timer;
+    SteadyClock::time_point _last = SteadyClock::now();
+    SteadyClock::duration _longest{};
+};
+
+// Until `done()` holds of what the mixer's thread sets, which posts nothing to wake the loop.
+template <class Done>
+void pollUntil(Done done, std::chrono::milliseconds guard) {
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    poll.start(1);
+    runEventLoopUntil(done, guard);
+}
+
+// A screen's cues come long after it opened: measurements of play start once the bundled sounds
+// are decoded (from the first player on) and the output plays in time (a sound server may take
+// a while to start its stream: PulseAudio's null sink, idle, takes 2 s).
+void awaitOutput() {
+    runEventLoopUntil([] { return SoundLibrary::instance().decodesInFlight() == 0; }, 20s);
+    pollUntil([] { return SoundOutput::instance().framesTaken() >= pcm::kRate / 5; }, 10s);
+}
+
+// The exercise's two cues can come in one turn (a short exercise reaches half-way at 3 s left):
+// the UI thread goes on, and both are heard, half-way first, each for its own length.
+TEST_F(QtAudioPlayerTest, TwoCuesAppendedInOneTurnPlayInOrderWithoutHoldingTheUiThread) {
+    auto listening = std::make_unique<ListeningPlayer>();
+    ListeningPlayer& heard = *listening;
+    AudioPlaylistPlayer player(std::move(listening));
+    auto playlist = std::make_shared<AudioPlaylist>();
+    auto attached = player.setAudioSource(playlist);
+    awaitTask(std::move(attached));
+    awaitOutput();
+    player.play();
+    TurnWatch watch;
+    QTimer::singleShot(0, [&] {
+        auto halfWay = playlist->add(AudioSource::asset(kHalfWay));
+        auto countdown = playlist->add(AudioSource::asset(kCountdown));
+    });
+    runEventLoopUntil([&] { return player.currentIndex() == 2; }, 15s);
+
+    EXPECT_LT(watch.longestMs(), 50) << "the UI thread was held";
+    EXPECT_EQ(whats(heard.events), (std::vector<std::string>{"ended " + kHalfWay, "ended " + kCountdown})) << timeline(heard);
+    ASSERT_EQ(heard.loads.size(), 2u);
+    // 0.86 s and 3.87 s long, both starting with 50 ms of encoder delay.
+    const long long halfWay = msBetween(heard.loads[0].at, heard.events[0].at);
+    const long long countdown = msBetween(heard.loads[1].at, heard.events[1].at);
+    EXPECT_GE(halfWay, 700) << timeline(heard);
+    EXPECT_LE(halfWay, 1200) << timeline(heard);
+    EXPECT_GE(countdown, 3600) << timeline(heard);
+    EXPECT_LE(countdown, 4300) << timeline(heard);
+}
+
+// A restarted exercise rebuilds its playlist (clear, the spoken name and tip again, play), at any
+// point of what played before: its first item is heard from its start to its end every time.
+TEST_F(QtAudioPlayerTest, ARebuiltPlaylistPlaysItsFirstItemToItsEnd) {
+    MediaServer server(KINLO_SOUNDS_DIR);
+    const std::string name = server.url("/files/audio-welcome.mp3");
+    const std::string tip = server.url("/files/audio-half-way.mp3");
+    auto listening = std::make_unique<ListeningPlayer>();
+    ListeningPlayer& heard = *listening;
+    AudioPlaylistPlayer player(std::move(listening));
+    auto playlist = std::make_shared<AudioPlaylist>();
+    auto attached = player.setAudioSource(playlist);
+    awaitTask(std::move(attached));
+    // Rebuilt while the name plays (cut short, not heard to its end), and while the tip plays.
+    const bool cutShort[] = {false, true, false, true, true, false, false};
+    for (std::size_t round = 0; round < std::size(cutShort); ++round) {
+        SCOPED_TRACE(round);
+        playlist->clear();
+        add(*playlist, AudioSource::url(name));
+        add(*playlist, AudioSource::url(tip));
+        player.play();
+        const std::size_t before = heard.events.size();
+        const auto rebuilt = SteadyClock::now();
+        if (cutShort[round]) {
+            spin(300ms);
+            EXPECT_EQ(heard.events.size(), before) << timeline(heard);
+            continue;
+        }
+        runEventLoopUntil([&] { return heard.events.size() > before; }, 10s);
+        EXPECT_EQ(heard.events[before].what, "ended " + name) << timeline(heard);
+        // 1.18 s long.
+        EXPECT_GE(msBetween(rebuilt, heard.events[before].at), 1000) << timeline(heard);
+    }
+}
+
+// A cue starts within 50 ms of play: the time from play() to the mixer handing its first sample to
+// the output, for each bundled sound, loaded and played at once as the playlist does, and again.
+TEST_F(QtAudioPlayerTest, ABundledSoundStartsWithin50msOfPlay) {
+    QtAudioPlayer player;
+    awaitOutput();
+    long long worst = 0;
+    for (const std::string& sound : {kHalfWay, kCountdown, kWelcome, kComplete, kHalfWay}) {
+        SCOPED_TRACE(sound);
+        const auto asked = SteadyClock::now();
+        player.load(AudioSource::asset(sound));
+        player.play();
+        pollUntil([&] { return player.startedAt().has_value(); }, 5s);
+        worst = std::max(worst, msBetween(asked, *player.startedAt()));
+        spin(200ms);
+        // Back to its start while playing, as a seek to the loaded item does.
+        const auto seeked = SteadyClock::now();
+        player.seekToStart();
+        pollUntil([&] { return player.startedAt().has_value(); }, 5s);
+        worst = std::max(worst, msBetween(seeked, *player.startedAt()));
+        spin(50ms);
+    }
+    RecordProperty("worst_start_ms", static_cast<int>(worst));
+    EXPECT_LE(worst, 50);
+}
+
+// Each way a spoken sound from the backend cannot play is reported once, as a failure with a
+// message; the same player then plays the next sound to its end.
+TEST_F(QtAudioPlayerTest, ANetworkSoundThatCannotPlayFailsOnceAndThePlayerGoesOn) {
+    MediaServer server(KINLO_SOUNDS_DIR);
+    const struct {
+        const char* name;
+        std::string url;
+    } cases[] = {
+        {"answers 404", server.url("/missing")},
+        {"unreachable", "http://127.0.0.1:9/unreachable.mp3"},
+        {"not audio", server.url("/media/noise.mp3?size=40000")},
+        {"empty body", server.url("/media/empty.mp3?size=0")},
+        {"no such host", "http://kinlo-no-such-host.invalid/a.mp3"},
+        {"not a URL", "::not a url"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtAudioPlayer player;
+        std::vector<std::pair<AudioPlayer::Event, std::string>> events;
+        player.setOnEvent([&](AudioPlayer::Event e, const std::string& error) { events.emplace_back(e, error); });
+        player.load(AudioSource::url(c.url));
+        player.play();
+        runEventLoopUntil([&] { return !events.empty(); }, 20s);
+        spin(300ms);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].first, AudioPlayer::Event::failed);
+        EXPECT_FALSE(events[0].second.empty());
+        player.load(AudioSource::asset(kHalfWay));
+        player.play();
+        runEventLoopUntil([&] { return events.size() == 2; }, 10s);
+        EXPECT_EQ(events[1].first, AudioPlayer::Event::ended);
+    }
+}
+
+// A network sound is fetched and decoded once: players asking for it while it decodes share that
+// decode, and a later one plays it from memory, at once.
+TEST_F(QtAudioPlayerTest, PlayersAskingForOneNetworkSoundShareOneDecode) {
+    MediaServer server(KINLO_SOUNDS_DIR);
+    const auto endsOf = [](std::vector<std::unique_ptr<QtAudioPlayer>>& players, const std::string& url) {
+        int ended = 0;
+        for (auto& player : players) {
+            player->setOnEvent([&](AudioPlayer::Event e, const std::string&) { ended += e == AudioPlayer::Event::ended ? 1 : 0; });
+            player->load(AudioSource::url(url));
+            player->play();
+        }
+        runEventLoopUntil([&] { return ended == static_cast<int>(players.size()); }, 10s);
+    };
+    // What one decode of it asks of the server.
+    std::vector<std::unique_ptr<QtAudioPlayer>> alone;
+    alone.push_back(std::make_unique<QtAudioPlayer>());
+    endsOf(alone, server.url("/files/audio-welcome.mp3"));
+    const int oneDecode = server.requests("/files/audio-welcome.mp3");
+    ASSERT_GE(oneDecode, 1);
+
+    std::vector<std::unique_ptr<QtAudioPlayer>> three;
+    for (int i = 0; i < 3; ++i) three.push_back(std::make_unique<QtAudioPlayer>());
+    endsOf(three, server.url("/files/audio-half-way.mp3"));
+    EXPECT_EQ(server.requests("/files/audio-half-way.mp3"), oneDecode);
+
+    QtAudioPlayer later;
+    const auto asked = SteadyClock::now();
+    later.load(AudioSource::url(server.url("/files/audio-half-way.mp3")));
+    later.play();
+    pollUntil([&] { return later.startedAt().has_value(); }, 5s);
+    EXPECT_LE(msBetween(asked, *later.startedAt()), 50);
+    EXPECT_EQ(server.requests("/files/audio-half-way.mp3"), oneDecode);
+}
+
+// Screens come and go at any moment: hundreds of players, each disposed at a random time while
+// its sound decodes or plays (some inside their own event, some reloaded first), bundled and
+// network sounds, new and shared ones. Nothing is left, and nothing crashes.
+TEST_F(QtAudioPlayerTest, PlayersDisposedAtRandomMomentsLeaveNothingBehind) {
+    MediaServer server(KINLO_SOUNDS_DIR);
+    const std::vector<AudioSource> shared = {
+        AudioSource::asset(kHalfWay),
+        AudioSource::asset(kCountdown),
+        AudioSource::asset(kWelcome),
+        AudioSource::url(server.url("/files/audio-welcome.mp3")),
+        AudioSource::url(server.url("/missing")),
+        AudioSource::url(server.url("/media/noise.mp3?size=20000")),
+    };
+    constexpr int kPlayers = 300;
+    std::mt19937 random(20240611);
+    std::vector<std::unique_ptr<QtAudioPlayer>> players;
+    int made = 0;
+    int disposed = 0;
+    const auto sourceFor = [&](int index) {
+        // One in four is a network sound no one asked for yet: it is still decoding when disposed.
+        if (random() % 4 == 0) return AudioSource::url(server.url("/files/audio-half-way.mp3?n=" + std::to_string(index)));
+        return shared[random() % shared.size()];
+    };
+    QTimer maker;
+    maker.setInterval(10);
+    QObject::connect(&maker, &QTimer::timeout, [&] {
+        if (made == kPlayers) return maker.stop();
+        auto player = std::make_unique<QtAudioPlayer>();
+        QtAudioPlayer* p = player.get();
+        players.push_back(std::move(player));
+        const int index = made++;
+        const bool insideEvent = random() % 4 == 0;
+        const auto life = std::chrono::milliseconds(random() % 1500);
+        p->setOnEvent([&, p, insideEvent](AudioPlayer::Event, const std::string&) {
+            if (insideEvent) {
+                p->dispose();
+                ++disposed;
+            }
+        });
+        p->load(sourceFor(index));
+        if (random() % 2 == 0) p->play();
+        if (random() % 3 == 0) {
+            QTimer::singleShot(std::chrono::milliseconds(random() % 300), [&, p, index] {
+                p->load(sourceFor(index + kPlayers));
+                p->play();
+            });
+        }
+        QTimer::singleShot(life, [&, p] {
+            if (p->disposed()) return;
+            p->dispose();
+            ++disposed;
+        });
+    });
+    maker.start();
+    runEventLoopUntil([&] { return disposed == kPlayers; }, 60s);
+    EXPECT_EQ(QtAudioPlayer::liveMediaPlayers(), 0);
+    // Past the last reload; deleted with late events of theirs still queued.
+    spin(300ms);
+    players.clear();
+    spin(50ms);
+    QtAudioPlayer::drain();
+    EXPECT_EQ(SoundLibrary::instance().decodesInFlight(), 0);
+    EXPECT_EQ(gst::retiredPending(), 0);
 }
 
 }  // namespace
