@@ -63,6 +63,8 @@ ModuleRuntime::~ModuleRuntime() {
     // Players disposed by the views are deleted in a later turn that may never come once the host
     // stops the module: delete them now, so no media pipeline outlives the module.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The sound output and decodes run on threads of their own: none outlives the module either.
+    QtAudioPlayer::drain();
 }
 
 void ModuleRuntime::start() {

@@ -268,6 +268,39 @@ TEST_F(QtAudioPlayerTest, TwoCuesAppendedInOneTurnPlayInOrderWithoutHoldingTheUi
     EXPECT_LE(countdown, 4300) << timeline(heard);
 }
 
+// What the exercise player does when its two cues fall on one second: append the half-way sound,
+// jump to it and play, then the same with the countdown. The jump to the countdown comes before
+// the half-way sound was heard: both sound, half-way first, and only the countdown's end is news.
+TEST_F(QtAudioPlayerTest, TwoCuesJumpedToInOneTurnAreBothHeard) {
+    auto listening = std::make_unique<ListeningPlayer>();
+    ListeningPlayer& heard = *listening;
+    AudioPlaylistPlayer player(std::move(listening));
+    auto playlist = std::make_shared<AudioPlaylist>();
+    auto attached = player.setAudioSource(playlist);
+    awaitTask(std::move(attached));
+    awaitOutput();
+    const std::uint64_t startedBefore = SoundOutput::instance().voicesStarted();
+    TurnWatch watch;
+    SteadyClock::time_point turn;
+    QTimer::singleShot(0, [&] {
+        turn = SteadyClock::now();
+        for (const std::string& cue : {kHalfWay, kCountdown}) {
+            auto added = playlist->add(AudioSource::asset(cue));
+            (void)added;
+            player.seek(playlist->size() - 1);
+            player.play();
+        }
+    });
+    pollUntil([&] { return SoundOutput::instance().voicesStarted() - startedBefore >= 2; }, 5s);
+    const auto bothStarted = SteadyClock::now();
+    runEventLoopUntil([&] { return player.currentIndex() == 2; }, 15s);
+
+    EXPECT_LT(msBetween(turn, bothStarted), 50) << "both start at once";
+    EXPECT_LT(watch.longestMs(), 50) << "the UI thread was held";
+    EXPECT_EQ(whats(heard.events), (std::vector<std::string>{"ended " + kCountdown})) << timeline(heard);
+    EXPECT_EQ(SoundOutput::instance().voicesStarted() - startedBefore, 2u);
+}
+
 // A restarted exercise rebuilds its playlist (clear, the spoken name and tip again, play), at any
 // point of what played before: its first item is heard from its start to its end every time.
 TEST_F(QtAudioPlayerTest, ARebuiltPlaylistPlaysItsFirstItemToItsEnd) {

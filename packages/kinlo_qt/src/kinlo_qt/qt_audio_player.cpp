@@ -10,6 +10,8 @@ namespace kinlo {
 
 namespace {
 int liveAudioPlayers = 0;
+// A sound replaced within this of its start has not been heard: it plays on under the next one.
+constexpr auto kUnheard = std::chrono::milliseconds(100);
 }  // namespace
 
 int QtAudioPlayer::liveMediaPlayers() { return liveAudioPlayers; }
@@ -26,11 +28,19 @@ QtAudioPlayer::~QtAudioPlayer() { dispose(); }
 
 void QtAudioPlayer::load(AudioSource source) {
     if (_disposed) return;
+    // Two signals due at the same second are both heard: the first one is not cut before its start.
+    if (justBegun()) {
+        SoundOutput::instance().setPlaying(_voice, true);
+        SoundOutput::instance().detachVoice(_voice);
+        _ringingOut.push_back(_voice);
+        _voice = SoundOutput::instance().addVoice();
+    }
     ++_generation;
     ++_run;
     _loaded = false;
     _wantsPlaying = false;
     _ended = false;
+    _playAskedAt.reset();
     SoundOutput::instance().setSound(_voice, nullptr, nullptr);
     _url = source.kind == AudioSource::Kind::asset ? _assetUrl(source.location)
                                                   : QUrl(QString::fromStdString(source.location), QUrl::StrictMode);
@@ -49,6 +59,15 @@ void QtAudioPlayer::load(AudioSource source) {
         }
     };
     if (auto sound = SoundLibrary::instance().request(_url, std::move(ready))) use(std::move(sound));
+}
+
+// The playlist pauses the sound it jumps away from: asked to play moments ago counts, paused or not.
+bool QtAudioPlayer::justBegun() const {
+    if (!_loaded || _ended || !_playAskedAt) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - *_playAskedAt >= kUnheard) return false;
+    const auto started = SoundOutput::instance().startedAt(_voice);
+    return !started || now - *started < kUnheard;
 }
 
 void QtAudioPlayer::use(std::shared_ptr<const PcmSound> sound) {
@@ -74,6 +93,7 @@ void QtAudioPlayer::restart() {
 void QtAudioPlayer::play() {
     if (_disposed) return;
     _wantsPlaying = true;
+    _playAskedAt = std::chrono::steady_clock::now();
     // Still decoding: it starts once decoded.
     if (!_loaded) return;
     // After its end the sound is at its end: play from the start again.
@@ -124,6 +144,8 @@ void QtAudioPlayer::dispose() {
     _wantsPlaying = false;
     _onEvent = nullptr;
     _relay->close();
+    for (const std::uint64_t voice : _ringingOut) SoundOutput::instance().removeVoice(voice);
+    _ringingOut.clear();
     SoundOutput::instance().removeVoice(_voice);
     --liveAudioPlayers;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kinlo_runtime/platform/audio_player.h"
 
@@ -56,6 +57,8 @@ public:
 
 private:
     void use(std::shared_ptr<const PcmSound> sound);
+    // Whether the sound playing now began so recently that it has not been heard yet.
+    bool justBegun() const;
     void restart();
     std::function<void()> endHandler();
     void post(Event event, std::string error);
@@ -64,6 +67,8 @@ private:
     AssetUrl _assetUrl;
     std::shared_ptr<UiRelay> _relay;
     std::uint64_t _voice = 0;
+    // Sounds replaced before they were heard, playing on to their end.
+    std::vector<std::uint64_t> _ringingOut;
     QUrl _url;
     OnEvent _onEvent;
     // Counts loads: what comes for an older one is dropped.
@@ -74,6 +79,7 @@ private:
     bool _wantsPlaying = false;
     bool _ended = false;
     bool _disposed = false;
+    std::optional<std::chrono::steady_clock::time_point> _playAskedAt;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

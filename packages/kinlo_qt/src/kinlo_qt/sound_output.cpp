@@ -47,17 +47,28 @@ void mix(Feed& feed, std::int16_t* out, std::vector<SoundOutput::OnEnd>& ended, 
         relay = mixer.relay;
         mixer.framesTaken += SoundOutput::kChunkFrames;
         const auto now = SoundOutput::Clock::now();
-        for (auto& [id, voice] : mixer.voices) {
-            if (!voice.playing || !voice.sound) continue;
+        for (auto it = mixer.voices.begin(); it != mixer.voices.end();) {
+            SoundOutput::Voice& voice = it->second;
+            if (!voice.playing || !voice.sound) {
+                ++it;
+                continue;
+            }
             const auto& samples = voice.sound->samples;
             const std::size_t n = std::min<std::size_t>(kChunkSamples, samples.size() - voice.position);
-            if (voice.position == 0 && n > 0 && !voice.startedAt) voice.startedAt = now;
+            if (voice.position == 0 && n > 0 && !voice.startedAt) {
+                voice.startedAt = now;
+                ++mixer.voicesStarted;
+            }
             for (std::size_t i = 0; i < n; ++i) sum[i] += samples[voice.position + i];
             voice.position += n;
-            if (voice.position < samples.size()) continue;
+            if (voice.position < samples.size()) {
+                ++it;
+                continue;
+            }
             voice.playing = false;
             if (voice.onEnd) ended.push_back(std::move(voice.onEnd));
             voice.onEnd = nullptr;
+            it = voice.detached ? mixer.voices.erase(it) : std::next(it);
         }
     }
     for (int i = 0; i < kChunkSamples; ++i) out[i] = static_cast<std::int16_t>(std::clamp(sum[i], -32768, 32767));
@@ -217,6 +228,23 @@ void SoundOutput::setPlaying(VoiceId voice, bool playing) {
     const auto found = _mixer->voices.find(voice);
     if (found == _mixer->voices.end()) return;
     found->second.playing = playing;
+}
+
+void SoundOutput::detachVoice(VoiceId voice) {
+    const std::lock_guard lock(_mixer->mutex);
+    const auto found = _mixer->voices.find(voice);
+    if (found == _mixer->voices.end()) return;
+    if (!found->second.playing || !found->second.sound) {
+        _mixer->voices.erase(found);
+        return;
+    }
+    found->second.detached = true;
+    found->second.onEnd = nullptr;
+}
+
+std::uint64_t SoundOutput::voicesStarted() const {
+    const std::lock_guard lock(_mixer->mutex);
+    return _mixer->voicesStarted;
 }
 
 std::uint64_t SoundOutput::framesTaken() const {

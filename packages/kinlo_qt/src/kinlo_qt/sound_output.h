@@ -41,10 +41,16 @@ public:
     // Back to the start, playing or paused as it was; `onEnd` replaces the one for the previous run.
     void rewind(VoiceId voice, OnEnd onEnd);
     void setPlaying(VoiceId voice, bool playing);
+    // The voice plays on to its end, with no end reported, then goes by itself (removeVoice still
+    // silences it at once); a voice not playing goes now.
+    void detachVoice(VoiceId voice);
     // When the first sample of the voice's sound (played from its start) was handed to the
     // pipeline (tests and measurements).
     std::optional<Clock::time_point> startedAt(VoiceId voice) const;
 
+    // How many sounds have begun since the process started (tests: a sound cut before its start
+    // was never heard).
+    std::uint64_t voicesStarted() const;
     bool running() const { return _running; }
     // Frames the running pipeline has taken since it started (tests: it plays in time).
     std::uint64_t framesTaken() const;
@@ -59,6 +65,7 @@ public:
         bool playing = false;
         OnEnd onEnd;
         std::optional<Clock::time_point> startedAt;
+        bool detached = false;
     };
     // Shared with the streaming thread.
     struct Mixer {
@@ -68,6 +75,7 @@ public:
         // Which pipeline mixes: one being torn down may still ask for data while the next starts.
         std::uint64_t pipeline = 0;
         std::uint64_t framesTaken = 0;
+        std::uint64_t voicesStarted = 0;
         // The output's sink failed: a new pipeline plays to nothing, in time.
         bool sinkFailed = false;
     };
