@@ -2,12 +2,14 @@
  * one named message channel, get control back when the user leaves.
  *
  * Calls cross this boundary as bytes in the channel's standard method-call encoding (a method
- * name and one argument value); replies are success or error envelopes in the same encoding.
+ * name and one argument value); replies are success or error envelopes in the same encoding, or
+ * empty for a method the other side does not have ("not implemented").
  *
  * Threads and the run loop:
  * - Every function must be called on the thread that called kinlo_module_start (the UI thread),
  *   and every callback arrives on it; from any other thread a call does nothing and returns
- *   KINLO_MODULE_WRONG_THREAD (kinlo_module_window: NULL). When the module creates the Qt
+ *   KINLO_MODULE_WRONG_THREAD (kinlo_module_window: NULL; kinlo_module_version and
+ *   kinlo_module_channel_name answer on any thread). When the module creates the Qt
  *   application itself (the host has none), that thread must be the process's main thread.
  * - The module works only while that thread runs Qt's event loop. A host that runs Qt already
  *   keeps running its own loop. A host without Qt either hands the thread to the module with
