@@ -78,24 +78,26 @@ int kinlo_module_start(const kinlo_host_callbacks* callbacks, const kinlo_module
     return 0;
 }
 
-void kinlo_module_invoke(const char*, const uint8_t* call_bytes, size_t length, kinlo_reply_fn reply,
-                         void* reply_context) {
+int kinlo_module_invoke(const char*, const uint8_t* call_bytes, size_t length, kinlo_reply_fn reply,
+                        void* reply_context) {
     const kinlo::MethodCall call = kinlo::decodeMethodCall({call_bytes, length});
     const std::string json = std::get<std::string>(call.argument.variant());
     fakeModule().configurations.push_back(json);
     const auto envelope = json == "refuse" ? kinlo::encodeErrorEnvelope("error", std::string("refused"))
                                            : kinlo::encodeSuccessEnvelope({});
     reply(envelope.data(), envelope.size(), reply_context);
+    return 0;
 }
 
 void* kinlo_module_window(void) { return fakeModule().window; }
 
-void kinlo_module_stop(void) {
+int kinlo_module_stop(void) {
     auto& module = fakeModule();
     module.window = nullptr;
     module.root.reset();
     module.engine.reset();
     module.started = false;
+    return 0;
 }
 
 }  // extern "C"

@@ -1,14 +1,23 @@
 // The C entry points of the module for native hosts.
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QThread>
 #include <QTimer>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "kinlo_module.h"
 #include "host_invoke.h"
 #include "module_runtime.h"
+#include "platform_check.h"
 #include "kinlo_components/services/method_channel_service.h"
 
 namespace {
@@ -25,9 +34,64 @@ std::unique_ptr<QGuiApplication>& ownedApplication() {
     return instance;
 }
 
-// The innermost loop of kinlo_module_run or kinlo_module_process_events, ended by a leave request.
-QEventLoop* activeLoop = nullptr;
+// The thread that started the module; no thread while none is started. Read from any thread.
+std::atomic<std::thread::id> moduleThread{};
+
+// 0 on the module's own thread, else the status that refuses the call.
+int refusal() {
+    const std::thread::id owner = moduleThread.load();
+    if (owner == std::thread::id{}) return KINLO_MODULE_NOT_STARTED;
+    return owner == std::this_thread::get_id() ? 0 : KINLO_MODULE_WRONG_THREAD;
+}
+
+bool onMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
+// A variable the module set in the host's environment, to put back at stop.
+struct SetVariable {
+    const char* name;
+    const char* value;
+    std::optional<QByteArray> before;
+    bool set = false;
+
+    void setIfEmpty() {
+        if (!qEnvironmentVariableIsEmpty(name)) return;
+        before = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        qputenv(name, value);
+        set = true;
+    }
+    void restore() {
+        if (!set) return;
+        set = false;
+        // A value the host changed since is the host's.
+        if (qgetenv(name) != value) return;
+        if (before) qputenv(name, *before);
+        else qunsetenv(name);
+    }
+};
+
+// Defaults that kinlo-host sets too: video needs a GPU renderer (Mesa without one), and the
+// module's controls are styled by the module.
+SetVariable setVariables[] = {{"QSG_RHI_BACKEND", "opengl", std::nullopt, false},
+                               {"QT_QUICK_CONTROLS_STYLE", "Basic", std::nullopt, false}};
+
+void createApplication() {
+    for (auto& variable : setVariables) variable.setIfEmpty();
+    // QGuiApplication keeps references to both for its whole life.
+    static int argc = 1;
+    static char name[] = "kinlo-module";
+    static char* argv[] = {name, nullptr};
+    ownedApplication() = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// The loops of kinlo_module_run and kinlo_module_process_events, innermost last; a null loop is
+// QCoreApplication::exec, which only exit() ends.
+std::vector<QEventLoop*> moduleLoops;
 bool leaveDelivered = false;
+
+void endLoop(QEventLoop* loop) {
+    if (loop != nullptr) loop->quit();
+    else QCoreApplication::exit(0);
+}
 
 bool takeLeave() {
     const bool delivered = leaveDelivered;
@@ -35,25 +99,83 @@ bool takeLeave() {
     return delivered;
 }
 
-// Runs `loop` as the innermost module loop; returns whether it ended through a leave request.
-bool runLoop(QEventLoop& loop) {
-    QEventLoop* outer = activeLoop;
-    activeLoop = &loop;
-    loop.exec();
-    activeLoop = outer;
+// Runs `loop` (null: the application's loop) as the innermost module loop; returns whether it
+// ended through a leave request.
+bool runLoop(QEventLoop* loop) {
+    moduleLoops.push_back(loop);
+    if (loop != nullptr) loop->exec();
+    else QCoreApplication::exec();
+    moduleLoops.pop_back();
     return takeLeave();
 }
 
-void createApplication() {
-    // Defaults that kinlo-host sets too: video needs a GPU renderer (Mesa without one), and the
-    // module's controls are styled by the module.
-    if (qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")) qputenv("QSG_RHI_BACKEND", "opengl");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
-    // QGuiApplication keeps references to both for its whole life.
-    static int argc = 1;
-    static char name[] = "kinlo-module";
-    static char* argv[] = {name, nullptr};
-    ownedApplication() = std::make_unique<QGuiApplication>(argc, argv);
+// A stop asked for from inside a callback waits until no module code is on the stack: the end of
+// the outermost module call, or a later turn of the host's own loop.
+int entryDepth = 0;
+int callbackDepth = 0;
+bool stopPending = false;
+bool stopPosted = false;
+
+kinlo_host_callbacks hostCallbacks{nullptr, nullptr, nullptr};
+
+void stopNow() {
+    stopPending = false;
+    // Not started from here on, for whatever the teardown calls.
+    moduleThread.store(std::thread::id{});
+    runtime().reset();
+    leaveDelivered = false;
+    hostCallbacks = {nullptr, nullptr, nullptr};
+    ownedApplication().reset();
+    for (auto& variable : setVariables) variable.restore();
+}
+
+void finishPendingStop();
+
+void postPendingStop() {
+    if (stopPosted || QCoreApplication::instance() == nullptr) return;
+    stopPosted = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            stopPosted = false;
+            finishPendingStop();
+        },
+        Qt::QueuedConnection);
+}
+
+void finishPendingStop() {
+    if (!stopPending || entryDepth > 0) return;
+    if (callbackDepth > 0) return postPendingStop();
+    stopNow();
+}
+
+// One call of the C API that may deliver callbacks.
+struct Entry {
+    Entry() { ++entryDepth; }
+    ~Entry() {
+        --entryDepth;
+        finishPendingStop();
+    }
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+};
+
+struct InCallback {
+    InCallback() { ++callbackDepth; }
+    ~InCallback() { --callbackDepth; }
+    InCallback(const InCallback&) = delete;
+    InCallback& operator=(const InCallback&) = delete;
+};
+
+void callHost(const char* channel, const uint8_t* call, size_t length, kinlo_reply_fn reply, void* replyContext,
+              void*) {
+    InCallback scope;
+    hostCallbacks.call_host(channel, call, length, reply, replyContext, hostCallbacks.host_context);
+}
+
+void leaveModule(void*) {
+    InCallback scope;
+    hostCallbacks.leave_module(hostCallbacks.host_context);
 }
 
 }  // namespace
@@ -65,68 +187,113 @@ unsigned int kinlo_module_version(void) { return KINLO_MODULE_VERSION; }
 const char* kinlo_module_channel_name(void) { return kinlo::kHostChannelName; }
 
 int kinlo_module_start(const kinlo_host_callbacks* callbacks, const kinlo_module_options* options) {
-    if (runtime()) return 1;
-    if (QCoreApplication::instance() == nullptr) {
+    if (const int refused = refusal(); refused != KINLO_MODULE_NOT_STARTED) {
+        return refused == 0 ? KINLO_MODULE_ALREADY_STARTED : refused;
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) {
+        if (!onMainThread()) return KINLO_MODULE_WRONG_THREAD;
+        const kinlo::PlatformCheck platform;
+        if (!platform.usable()) return KINLO_MODULE_NO_DISPLAY;
         createApplication();
-    } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-        return 2;
+    } else if (qobject_cast<QGuiApplication*>(application) == nullptr) {
+        return KINLO_MODULE_NO_GUI_APPLICATION;
+    } else if (application->thread() != QThread::currentThread()) {
+        return KINLO_MODULE_WRONG_THREAD;
     }
     int status = 0;
     try {
-        const kinlo_host_callbacks none{nullptr, nullptr, nullptr};
+        hostCallbacks = callbacks ? *callbacks : kinlo_host_callbacks{nullptr, nullptr, nullptr};
+        // The runtime calls the host through these, so a stop from inside a callback is seen.
+        const kinlo_host_callbacks wrapped{hostCallbacks.call_host ? callHost : nullptr,
+                                           hostCallbacks.leave_module ? leaveModule : nullptr, nullptr};
         const kinlo_module_options defaults{nullptr, 0, nullptr, 0};
-        auto module =
-            std::make_unique<kinlo::ModuleRuntime>(callbacks ? *callbacks : none, options ? *options : defaults);
+        auto module = std::make_unique<kinlo::ModuleRuntime>(wrapped, options ? *options : defaults);
         module->start();
         module->setOnLeave([] {
             leaveDelivered = true;
-            if (activeLoop != nullptr) activeLoop->quit();
+            if (!moduleLoops.empty()) endLoop(moduleLoops.back());
         });
         leaveDelivered = false;
         runtime() = std::move(module);
+        moduleThread.store(std::this_thread::get_id());
     } catch (const std::invalid_argument&) {
         status = KINLO_MODULE_BAD_OPTION;
     } catch (const std::exception&) {
-        status = 3;
+        status = KINLO_MODULE_START_FAILED;
     }
-    if (status != 0) ownedApplication().reset();
+    if (status != 0) {
+        hostCallbacks = {nullptr, nullptr, nullptr};
+        ownedApplication().reset();
+        for (auto& variable : setVariables) variable.restore();
+    }
     return status;
 }
 
-void kinlo_module_invoke(const char* channel, const uint8_t* call_bytes, size_t length, kinlo_reply_fn reply,
-                         void* reply_context) {
-    kinlo::invokeFromHost(runtime() ? &runtime()->channel() : nullptr, channel, call_bytes, length, reply,
-                          reply_context);
+int kinlo_module_invoke(const char* channel, const uint8_t* call_bytes, size_t length, kinlo_reply_fn reply,
+                        void* reply_context) {
+    const int refused = refusal();
+    if (refused == KINLO_MODULE_NOT_STARTED) {
+        kinlo::invokeFromHost(nullptr, channel, call_bytes, length, reply, reply_context);
+        return refused;
+    }
+    if (refused != 0) return refused;
+    Entry entry;
+    kinlo::invokeFromHost(&runtime()->channel(), channel, call_bytes, length, reply, reply_context);
+    return 0;
 }
 
 int kinlo_module_run(void) {
-    if (!runtime()) return -1;
+    if (const int refused = refusal()) return refused;
+    Entry entry;
     if (takeLeave()) return 0;
+    if (stopPending) return 1;
+    // Outside any loop run is the application's: closing its last window or quit() ends it.
+    if (QThread::currentThread()->loopLevel() == 0) return runLoop(nullptr) ? 0 : 1;
     QEventLoop loop;
-    return runLoop(loop) ? 0 : 1;
+    return runLoop(&loop) ? 0 : 1;
 }
 
 int kinlo_module_process_events(int max_wait_ms) {
-    if (!runtime()) return -1;
+    if (const int refused = refusal()) return refused;
+    Entry entry;
     if (takeLeave()) return 1;
+    if (stopPending) return 0;
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(max_wait_ms > 0 ? max_wait_ms : 0);
-    return runLoop(loop) ? 1 : 0;
+    return runLoop(&loop) ? 1 : 0;
 }
 
-void kinlo_module_leave(void) {
-    if (runtime()) runtime()->requestLeave();
+int kinlo_module_leave(void) {
+    if (const int refused = refusal()) return refused;
+    Entry entry;
+    runtime()->requestLeave();
+    return 0;
 }
 
-void* kinlo_module_window(void) { return runtime() ? static_cast<void*>(runtime()->window()) : nullptr; }
+void* kinlo_module_window(void) {
+    if (refusal() != 0) return nullptr;
+    return static_cast<void*>(runtime()->window());
+}
 
-void kinlo_module_stop(void) {
-    runtime().reset();
-    leaveDelivered = false;
-    ownedApplication().reset();
+int kinlo_module_stop(void) {
+    const int refused = refusal();
+    if (refused == KINLO_MODULE_NOT_STARTED) return 0;
+    if (refused != 0) return refused;
+    if (entryDepth == 0 && callbackDepth == 0) {
+        stopNow();
+        return 0;
+    }
+    if (!stopPending) {
+        stopPending = true;
+        for (QEventLoop* loop : moduleLoops) endLoop(loop);
+        // Inside a module call its end stops the module; in the host's own loop, a later turn.
+        if (entryDepth == 0) postPendingStop();
+    }
+    return KINLO_MODULE_STOP_DEFERRED;
 }
 
 }  // extern "C"

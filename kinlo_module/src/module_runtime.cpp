@@ -1,11 +1,17 @@
 #include "module_runtime.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <atomic>
+#include <cstdint>
+#include <map>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include "kinlo_components/navigation/ui/engine_services.h"
 #include "kinlo_components/services/method_channel_service.h"
@@ -18,14 +24,38 @@ namespace kinlo {
 
 namespace {
 
-// Carries a reply callback through the C boundary; the host answers once, or never.
-struct PendingReply {
-    BinaryHostChannel::ReplyToHost onReply;
+// The host calls still waiting for their reply, by the token the host holds as its reply
+// context. A token that is not here was answered already or its module stopped: nothing to free
+// twice, nothing to read after it was freed. Never destroyed, so no reply meets it torn down.
+struct PendingReplies {
+    struct Pending {
+        const ModuleRuntime* module;
+        BinaryHostChannel::ReplyToHost onReply;
+    };
+    std::map<std::uintptr_t, Pending> byToken;
+    std::uintptr_t lastToken = 0;
+    std::atomic<std::thread::id> thread{};
 };
 
+PendingReplies& pendingReplies() {
+    static PendingReplies& replies = *new PendingReplies;
+    return replies;
+}
+
 void replyTrampoline(const std::uint8_t* bytes, std::size_t length, void* context) {
-    std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(context));
-    pending->onReply(BinaryHostChannel::Bytes(bytes, bytes + length));
+    auto& replies = pendingReplies();
+    if (replies.thread.load() != std::this_thread::get_id()) {
+        qWarning("kinlo_module: a reply from another thread than the module's is ignored");
+        return;
+    }
+    const auto found = replies.byToken.find(reinterpret_cast<std::uintptr_t>(context));
+    if (found == replies.byToken.end()) {
+        qWarning("kinlo_module: a reply the module no longer waits for is ignored (answered twice, or after stop)");
+        return;
+    }
+    const auto onReply = std::move(found->second.onReply);
+    replies.byToken.erase(found);
+    onReply(BinaryHostChannel::Bytes(bytes, bytes + length));
 }
 
 // 0 is the C default: real time.
@@ -55,6 +85,18 @@ ModuleRuntime::ModuleRuntime(const kinlo_host_callbacks& callbacks, const kinlo_
                       BinaryHostChannel::ReplyToHost onReply) { sendToHost(channel, std::move(call), std::move(onReply)); }) {}
 
 ModuleRuntime::~ModuleRuntime() {
+    // Calls the host never answered end first, while what their senders use still exists.
+    std::vector<BinaryHostChannel::ReplyToHost> unanswered;
+    auto& replies = pendingReplies().byToken;
+    for (auto it = replies.begin(); it != replies.end();) {
+        if (it->second.module != this) {
+            ++it;
+            continue;
+        }
+        unanswered.push_back(std::move(it->second.onReply));
+        it = replies.erase(it);
+    }
+    unanswered.clear();
     // Views first: they hold subscriptions into the container.
     _engine.reset();
     _app.reset();
@@ -65,6 +107,8 @@ ModuleRuntime::~ModuleRuntime() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The sound output and decodes run on threads of their own: none outlives the module either.
     QtAudioPlayer::drain();
+    // A host's own Qt application outlives the module: the fonts go with the module.
+    for (const int font : _fontIds) QFontDatabase::removeApplicationFont(font);
 }
 
 void ModuleRuntime::start() {
@@ -88,7 +132,7 @@ void ModuleRuntime::runRootView() {
     _app = std::make_unique<MyApp>(*_container, _stack, *_theme);
     if (_headless) return;
 
-    loadKinloFonts(_fontDir);
+    loadKinloFonts(_fontDir, &_fontIds);
     _engine = std::make_unique<QQmlApplicationEngine>();
     // English (United States) is the module's only language, whatever the host's is.
     _engine->setUiLanguage(QStringLiteral("en-US"));
@@ -106,8 +150,12 @@ void ModuleRuntime::runRootView() {
 void ModuleRuntime::sendToHost(const std::string& channel, BinaryHostChannel::Bytes call,
                                BinaryHostChannel::ReplyToHost onReply) {
     if (_callbacks.call_host == nullptr) throw std::runtime_error("the host takes no channel calls");
-    auto* pending = new PendingReply{std::move(onReply)};
-    _callbacks.call_host(channel.c_str(), call.data(), call.size(), replyTrampoline, pending, _callbacks.host_context);
+    auto& replies = pendingReplies();
+    replies.thread.store(std::this_thread::get_id());
+    const std::uintptr_t token = ++replies.lastToken;
+    replies.byToken.emplace(token, PendingReplies::Pending{this, std::move(onReply)});
+    _callbacks.call_host(channel.c_str(), call.data(), call.size(), replyTrampoline,
+                         reinterpret_cast<void*>(token), _callbacks.host_context);
 }
 
 void ModuleRuntime::leaveModule() {

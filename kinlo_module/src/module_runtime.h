@@ -68,6 +68,8 @@ private:
     std::unique_ptr<MyApp> _app;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     QQuickWindow* _window = nullptr;
+    // The fonts this module added to the application's database.
+    QList<int> _fontIds;
 };
 
 }  // namespace kinlo

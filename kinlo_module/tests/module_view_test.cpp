@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "kinlo_runtime/channel/method_codec.h"
@@ -47,15 +49,22 @@ void ensureApp() {
 struct HostSide {
     std::vector<kinlo::MethodCall> calls;
     int leaves = 0;
+    // What the host does inside its handling of a call, and inside its leave callback.
+    std::function<void()> duringCall;
+    std::function<void()> duringLeave;
 };
 HostSide host;
 
 void callHost(const char*, const uint8_t* bytes, size_t length, kinlo_reply_fn reply, void* replyContext, void*) {
     host.calls.push_back(kinlo::decodeMethodCall({bytes, length}));
+    if (host.duringCall) host.duringCall();
     const auto ok = kinlo::encodeSuccessEnvelope({});
     reply(ok.data(), ok.size(), replyContext);
 }
-void leave(void*) { ++host.leaves; }
+void leave(void*) {
+    ++host.leaves;
+    if (host.duringLeave) host.duringLeave();
+}
 
 // The fonts of the build; a host passes its folder explicitly.
 const QByteArray& fontDir() {
@@ -246,6 +255,65 @@ TEST_F(Module, CloseOnTheFirstPageSendsTheUsageAndLeaves) {
               R"({"assessmentsStarted":0,"assessmentsSubmitted":0,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0})");
 }
 
+// A host that leaves again from inside its "receiveResult" handler, or its leave callback, while
+// the close button's leave is under way: that is the same leave.
+TEST_F(Module, CloseWithAHostThatLeavesAgainFromItsCallbacksLeavesOnce) {
+    ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard"})").success);
+    ASSERT_TRUE(waitForPage("movement-health-dashboard"));
+    host.duringCall = [] { EXPECT_EQ(kinlo_module_leave(), 0); };
+    host.duringLeave = [] { EXPECT_EQ(kinlo_module_leave(), 0); };
+    tap(findVisible(currentPage(), [](QQuickItem* i) { return i->objectName() == "customCloseButton"; }));
+    ASSERT_TRUE(waitFor([] { return host.leaves == 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(host.leaves, 1);
+    EXPECT_EQ(host.calls.size(), 1u);
+}
+
+// A Qt host that stops the module from its leave callback (a close tap in the host's own loop):
+// the stop waits for the module to unwind, then is done on the next turn.
+TEST_F(Module, StopFromTheLeaveCallbackOfACloseTapStopsOnTheNextTurn) {
+    ASSERT_TRUE(configure(R"({"startingPage": "movement-health-dashboard"})").success);
+    ASSERT_TRUE(waitForPage("movement-health-dashboard"));
+    int status = -100;
+    host.duringLeave = [&] { status = kinlo_module_stop(); };
+    tap(findVisible(currentPage(), [](QQuickItem* i) { return i->objectName() == "customCloseButton"; }));
+    ASSERT_TRUE(waitFor([] { return host.leaves == 1; }));
+    EXPECT_EQ(status, KINLO_MODULE_STOP_DEFERRED);
+    EXPECT_TRUE(waitFor([] { return kinlo_module_window() == nullptr; }));
+    EXPECT_EQ(kinlo_module_process_events(0), KINLO_MODULE_NOT_STARTED);
+    // Stopped for good: it starts again.
+    startModule();
+}
+
+// Started by the test itself, after it looked at the host's application.
+class ModuleStartedLater : public Module {
+protected:
+    void SetUp() override { ensureApp(); }
+};
+
+// A host's own application keeps its font database; the module's fonts are gone after stop.
+TEST_F(ModuleStartedLater, StopTakesTheModulesFontsOutOfTheHostsDatabase) {
+    const QStringList before = QFontDatabase::families();
+    if (before.contains("Montserrat")) GTEST_SKIP() << "the system has Montserrat of its own";
+    startModule();
+    ASSERT_TRUE(QFontDatabase::families().contains("Montserrat"));
+    kinlo_module_stop();
+    EXPECT_EQ(QFontDatabase::families().join(", ").toStdString(), before.join(", ").toStdString());
+}
+
+TEST(ModuleThreads, StartOnAnotherThreadThanTheHostsApplicationIsRefused) {
+    ensureApp();
+    int status = -100;
+    std::thread([&] {
+        kinlo_host_callbacks callbacks{callHost, leave, nullptr};
+        kinlo_module_options options{nullptr, 0, fontDir().constData(), 0};
+        status = kinlo_module_start(&callbacks, &options);
+    }).join();
+    EXPECT_EQ(status, KINLO_MODULE_WRONG_THREAD);
+    EXPECT_EQ(kinlo_module_window(), nullptr);
+    EXPECT_EQ(kinlo_module_process_events(0), KINLO_MODULE_NOT_STARTED);
+}
+
 // The names a screen reader is offered in the window now (shown nodes only), in reading order.
 void readableNames(QAccessibleInterface* node, QStringList& names) {
     for (int i = 0; i < node->childCount(); ++i) {
@@ -426,6 +494,37 @@ TEST_F(ModuleWithoutHostApplication, RunReturnsOnceTheUserClosesTheModule) {
     guard.start(15000);
     EXPECT_EQ(kinlo_module_run(), 0);
     expectUsageSentOnce();
+}
+
+// With no loop of the host's, run is the application's loop: closing the module's window (the
+// last one) or quitting ends it too, with 1.
+TEST_F(ModuleWithoutHostApplication, RunReturnsOneWhenTheWindowIsClosedOrTheApplicationQuits) {
+    const std::pair<const char*, std::function<void(QQuickWindow*)>> endings[] = {
+        {"window closed", [](QQuickWindow* w) { w->close(); }},
+        {"quit", [](QQuickWindow*) { QCoreApplication::quit(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        startOwned();
+        bool hung = false;
+        int status = -100;
+        {
+            QTimer::singleShot(300, window, [&, end = end] { end(window); });
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [&] {
+                hung = true;
+                QCoreApplication::exit(2);
+            });
+            guard.start(15000);
+            status = kinlo_module_run();
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_FALSE(hung) << "run did not return";
+        EXPECT_EQ(host.leaves, 0);
+        kinlo_module_stop();
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    }
 }
 
 TEST_F(ModuleWithoutHostApplication, RefusesToStartInAnApplicationWithoutGui) {

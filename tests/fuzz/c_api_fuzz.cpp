@@ -2,8 +2,9 @@
 // method name and argument), fed to the same entry path the C API takes, over the module's real
 // channel and configuration handler. The input is the channel name, a NUL, then the call bytes;
 // without a NUL it is all call bytes on the module's own channel. Every call must get exactly one
-// well-formed reply; a call on a wrong channel must be refused; a refused call, or one of another
-// method than "getResult", must leave the configuration alone.
+// well-formed reply; a call on a wrong channel must be refused; a call of another method than
+// "getResult" is not implemented (the empty reply); a refused or unimplemented call must leave the
+// configuration alone.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,13 +27,16 @@ using namespace kinlo::fuzz;
 struct Replies {
     int count = 0;
     MethodEnvelope last;
+    // The empty reply: a method the module does not have.
+    bool notImplemented = false;
 };
 
 void collect(const std::uint8_t* bytes, std::size_t length, void* context) {
     auto* replies = static_cast<Replies*>(context);
     ++replies->count;
     require(bytes != nullptr || length == 0);
-    replies->last = decodeEnvelope({bytes, length});
+    replies->notImplemented = length == 0;
+    if (length > 0) replies->last = decodeEnvelope({bytes, length});
 }
 
 }  // namespace
@@ -50,16 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     invokeFromHost(&runtime.channel, channelName.c_str(), length ? call : nullptr, length, collect, &replies);
     runtime.scheduler.runPending();
     require(replies.count == 1);
-    if (channelName != kHostChannelName) require(!replies.last.success);
-    if (!replies.last.success) {
+    if (channelName != kHostChannelName) require(!replies.notImplemented && !replies.last.success);
+    if (replies.notImplemented) {
+        // Only a well-formed call of another method, which leaves the configuration alone.
+        require(decodeMethodCall({call, length}).method != "getResult");
+        require(runtime.container.read(moduleKeys()) == before);
+    } else if (!replies.last.success) {
         require(!replies.last.message.empty());
         require(runtime.container.read(moduleKeys()) == before);
     } else {
-        // Accepted: a well-formed call; other methods than "getResult" are answered and ignored, and
-        // "getResult" only takes a configuration text.
+        // Accepted: a "getResult" call with a configuration text.
         const MethodCall decoded = decodeMethodCall({call, length});
-        if (decoded.method == "getResult") require(std::holds_alternative<std::string>(decoded.argument.variant()));
-        else require(runtime.container.read(moduleKeys()) == before);
+        require(decoded.method == "getResult");
+        require(std::holds_alternative<std::string>(decoded.argument.variant()));
     }
     // A host may pass no reply function; the call must still be taken.
     invokeFromHost(&runtime.channel, channelName.c_str(), length ? call : nullptr, length, nullptr, nullptr);

@@ -60,19 +60,27 @@ void checkConfiguration(const std::string& text) {
     require(!first.toString().empty());
 }
 
-// Whatever arrives, the reply is a well-formed envelope, and a refused call changes nothing.
+// Whatever arrives, the reply is a well-formed envelope or, for a call of another method than
+// "getResult", the empty reply; a refused or unimplemented call changes nothing.
 void checkHandler(std::span<const std::uint8_t> bytes) {
     static ChannelRuntime& runtime = *new ChannelRuntime;
     const ModuleKeys before = runtime.container.read(moduleKeys());
     bool replied = false;
+    bool notImplemented = false;
     MethodEnvelope reply;
     runtime.channel.receiveFromHost(bytes, [&](BinaryHostChannel::Bytes envelope) {
         replied = true;
-        reply = decodeEnvelope(envelope);
+        notImplemented = envelope.empty();
+        if (!notImplemented) reply = decodeEnvelope(envelope);
     });
     runtime.scheduler.runPending();
     require(replied);
-    if (!reply.success) require(runtime.container.read(moduleKeys()) == before && !reply.message.empty());
+    if (notImplemented) {
+        require(decodeMethodCall(bytes).method != "getResult");
+        require(runtime.container.read(moduleKeys()) == before);
+    } else if (!reply.success) {
+        require(runtime.container.read(moduleKeys()) == before && !reply.message.empty());
+    }
 }
 
 }  // namespace

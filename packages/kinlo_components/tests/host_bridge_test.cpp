@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,11 @@ namespace {
 
 struct FakeExit final : ModuleExit {
     int leaves = 0;
-    void leaveModule() override { ++leaves; }
+    std::function<void()> duringLeave;
+    void leaveModule() override {
+        ++leaves;
+        if (duringLeave) duringLeave();
+    }
 };
 
 // The module's runtime as the host sees it: bytes in, bytes out, over the real codec.
@@ -33,18 +38,21 @@ public:
         : channel(kHostChannelName, [this](const std::string& name, BinaryHostChannel::Bytes call,
                                            BinaryHostChannel::ReplyToHost onReply) {
               sentToHost.push_back({name, decodeMethodCall(call)});
+              if (whileHostHandles) whileHostHandles();
               if (answerHost) onReply(encodeSuccessEnvelope({}));
           }) {
         container.overrideWithValue(platformServicesProvider, PlatformServices{&http, &channel, &exit});
         (void)container.read(invokeMethodChannelProvider);
     }
 
-    MethodEnvelope callBytes(const std::vector<std::uint8_t>& bytes) {
-        MethodEnvelope envelope;
-        channel.receiveFromHost(bytes, [&](BinaryHostChannel::Bytes reply) { envelope = decodeEnvelope(reply); });
+    // The reply's bytes as the host gets them: empty for a method the module does not have.
+    BinaryHostChannel::Bytes replyBytes(const std::vector<std::uint8_t>& bytes) {
+        BinaryHostChannel::Bytes envelope;
+        channel.receiveFromHost(bytes, [&](BinaryHostChannel::Bytes reply) { envelope = std::move(reply); });
         scheduler.runPending();
         return envelope;
     }
+    MethodEnvelope callBytes(const std::vector<std::uint8_t>& bytes) { return decodeEnvelope(replyBytes(bytes)); }
     MethodEnvelope call(const std::string& method, EncodableValue argument) {
         return callBytes(encodeMethodCall({method, std::move(argument)}));
     }
@@ -65,6 +73,8 @@ public:
     FakeExit exit;
     std::vector<Sent> sentToHost;
     bool answerHost = true;
+    // Runs inside the host's handling of each call, before it answers.
+    std::function<void()> whileHostHandles;
 };
 
 const char* kFullConfiguration = R"({
@@ -194,7 +204,7 @@ TEST(HostBridge, EveryConfigurationResetsTheCountersOtherMethodsDoNot) {
     HostBridge bridge;
     bridge.usage().incrementAssessmentsSubmitted();
     bridge.usage().incrementAssessmentsSubmitted();
-    EXPECT_TRUE(bridge.call("somethingElse", EncodableValue("{}")).success);
+    EXPECT_TRUE(bridge.replyBytes(encodeMethodCall({"somethingElse", EncodableValue("{}")})).empty());
     EXPECT_EQ(bridge.usage().state().assessmentsSubmitted, 2);
     EXPECT_FALSE(bridge.configure("{broken").success);
     EXPECT_EQ(bridge.usage().state(), UsageData{});
@@ -214,6 +224,52 @@ TEST(HostBridge, ExitSendsTheUsageJsonAndLeaves) {
     EXPECT_EQ(std::get<std::string>(bridge.sentToHost[0].call.argument.variant()),
               R"({"assessmentsStarted":1,"assessmentsSubmitted":1,"exercisesViewed":0,"workoutsStarted":0,"workoutsCompleted":0})");
     EXPECT_EQ(bridge.exit.leaves, 1);
+}
+
+// A method channel answers a method it does not have with an empty reply ("not implemented"), so
+// a host finds its misspelt call instead of a success that did nothing.
+TEST(HostBridge, AMethodTheModuleDoesNotHaveIsNotImplemented) {
+    HostBridge bridge;
+    ASSERT_TRUE(bridge.configure(kFullConfiguration).success);
+    const ModuleKeys before = bridge.keys();
+    for (const char* method : {"getresult", "GetResult", "getResult ", "receiveResult", ""}) {
+        SCOPED_TRACE(method);
+        EXPECT_TRUE(bridge.replyBytes(encodeMethodCall({method, EncodableValue("{}")})).empty());
+        EXPECT_EQ(bridge.keys(), before);
+    }
+}
+
+TEST(HostBridge, AChannelWithoutAHandlerAnswersNotImplemented) {
+    BinaryHostChannel channel(kHostChannelName, nullptr);
+    std::optional<BinaryHostChannel::Bytes> reply;
+    channel.receiveFromHost(encodeMethodCall({"getResult", EncodableValue("{}")}),
+                            [&](BinaryHostChannel::Bytes bytes) { reply = std::move(bytes); });
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->empty());
+}
+
+// A host may leave from inside its handling of "receiveResult", or from its leave callback: that is
+// the leave already under way, not a new one (which would send the usage again, and again).
+TEST(HostBridge, AnExitAskedForDuringTheExitIsTheSameExit) {
+    for (const bool fromLeave : {false, true}) {
+        SCOPED_TRACE(fromLeave ? "from the leave callback" : "from the receiveResult handler");
+        HostBridge bridge;
+        int nested = 0;
+        std::function<void()> leaveAgain = [&] {
+            if (++nested < 5) exitSDK(bridge.container);
+        };
+        (fromLeave ? bridge.exit.duringLeave : bridge.whileHostHandles) = leaveAgain;
+        exitSDK(bridge.container);
+        EXPECT_EQ(bridge.sentToHost.size(), 1u);
+        EXPECT_EQ(bridge.exit.leaves, 1);
+
+        // Once it is over, the next close is a leave of its own.
+        bridge.whileHostHandles = nullptr;
+        bridge.exit.duringLeave = nullptr;
+        exitSDK(bridge.container);
+        EXPECT_EQ(bridge.sentToHost.size(), 2u);
+        EXPECT_EQ(bridge.exit.leaves, 2);
+    }
 }
 
 TEST(HostBridge, ExitLeavesEvenWhenTheHostNeverAnswers) {

@@ -23,7 +23,8 @@ void MethodChannelService::initChannel() {
 }
 
 ChannelReply MethodChannelService::_receiveFromHost(const MethodCall& call) {
-    if (call.method != "getResult") return ChannelReply::ok();
+    // A misspelt method must not look accepted to the host.
+    if (call.method != "getResult") return ChannelReply::unknownMethod();
     // The counters reset before anything is parsed, so a bad configuration resets them too.
     _container->invalidate(UnitHandle<UsageData>(usageDataManagerProvider));
     try {

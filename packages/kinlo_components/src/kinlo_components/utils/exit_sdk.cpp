@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "kinlo_components/persistence/usage_data_manager.h"
 #include "kinlo_components/services/method_channel_service.h"
@@ -16,6 +18,16 @@ Task<void> sendUsage(std::shared_ptr<MethodChannelService> service, std::string 
 }  // namespace
 
 void exitSDK(Container& container) {
+    // A host may leave again from inside its "receiveResult" handler or its leave callback: that is
+    // this exit, and running it again would recurse without end.
+    static thread_local std::vector<const Container*> exiting;
+    if (std::find(exiting.begin(), exiting.end(), &container) != exiting.end()) return;
+    exiting.push_back(&container);
+    struct Done {
+        const Container* container;
+        ~Done() { exiting.erase(std::find(exiting.begin(), exiting.end(), container)); }
+    } done{&container};
+
     const std::string usage = container.read(UnitHandle<UsageData>(usageDataManagerProvider)).toJson();
     startDetached(sendUsage(container.read(invokeMethodChannelProvider), usage));
     try {

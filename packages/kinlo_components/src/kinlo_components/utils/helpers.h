@@ -46,7 +46,8 @@ bool elementsAppearInBothList(const A& first, const B& second) {
 TextStyle getTextStyle(const nlohmann::ordered_json& value);
 
 // Leaves the module: sends the usage counters to the host (without waiting for its answer) and
-// asks the platform to return to the host.
+// asks the platform to return to the host. Called again while it runs (by the host, from inside
+// either step), it does nothing.
 void exitSDK(Container& container);
 
 }  // namespace kinlo

@@ -11,10 +11,14 @@ void BinaryHostChannel::receiveFromHost(std::span<const std::uint8_t> bytes, con
     Bytes envelope;
     try {
         const MethodCall call = decodeMethodCall(bytes);
-        // No handler yet: the same empty success an unknown method gets.
-        const ChannelReply answer = _handler ? _handler(call) : ChannelReply::ok();
-        envelope = answer.success ? encodeSuccessEnvelope(answer.value)
-                                  : encodeErrorEnvelope(answer.code, answer.message);
+        // No handler yet: no method is implemented.
+        const ChannelReply answer = _handler ? _handler(call) : ChannelReply::unknownMethod();
+        if (answer.notImplemented) {
+            envelope.clear();
+        } else {
+            envelope = answer.success ? encodeSuccessEnvelope(answer.value)
+                                      : encodeErrorEnvelope(answer.code, answer.message);
+        }
     } catch (const std::exception& e) {
         envelope = encodeErrorEnvelope("error", std::string(e.what()));
     }

@@ -26,7 +26,8 @@ public:
     void setMethodCallHandler(Handler handler) override { _handler = std::move(handler); }
     Task<MethodEnvelope> invokeMethod(MethodCall call) override;
 
-    // One call from the host. Malformed bytes get an error envelope, never an exception.
+    // One call from the host. Malformed bytes get an error envelope, never an exception; a method
+    // the handler does not have gets an empty reply.
     void receiveFromHost(std::span<const std::uint8_t> bytes, const ReplyToHost& reply) const;
 
 private:

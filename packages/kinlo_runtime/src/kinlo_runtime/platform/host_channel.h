@@ -14,11 +14,14 @@ struct ChannelReply {
     EncodableValue value;
     std::string code;
     std::string message;
+    // No such method: the channel answers with an empty reply, as method channels do.
+    bool notImplemented = false;
 
-    static ChannelReply ok(EncodableValue value = {}) { return {true, std::move(value), {}, {}}; }
+    static ChannelReply ok(EncodableValue value = {}) { return {true, std::move(value), {}, {}, false}; }
     static ChannelReply error(std::string code, std::string message) {
-        return {false, {}, std::move(code), std::move(message)};
+        return {false, {}, std::move(code), std::move(message), false};
     }
+    static ChannelReply unknownMethod() { return {false, {}, {}, {}, true}; }
     friend bool operator==(const ChannelReply&, const ChannelReply&) = default;
 };
 

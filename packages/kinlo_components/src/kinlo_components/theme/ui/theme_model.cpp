@@ -194,12 +194,15 @@ QString ThemeModel::roundedAsset(const QString& name, qreal cornerRadius) const 
     return roundedAssetUrl(name, cornerRadius);
 }
 
-int loadKinloFonts(const QString& dir) {
+int loadKinloFonts(const QString& dir, QList<int>* ids) {
     const QDir folder(dir);
     int loaded = 0;
     for (const QString& file :
          folder.entryList({QStringLiteral("Montserrat_*.ttf")}, QDir::Files, QDir::Name)) {
-        if (QFontDatabase::addApplicationFont(folder.absoluteFilePath(file)) >= 0) ++loaded;
+        const int id = QFontDatabase::addApplicationFont(folder.absoluteFilePath(file));
+        if (id < 0) continue;
+        ++loaded;
+        if (ids != nullptr) ids->append(id);
     }
     return loaded;
 }

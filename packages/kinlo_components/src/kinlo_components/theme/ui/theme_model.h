@@ -198,7 +198,8 @@ private:
 QFont toQFont(const TextStyle& style, double standardSize);
 
 // Registers every Montserrat_*.ttf in `dir` with the application's font database; returns how many
-// files were loaded (0 when the folder is missing or holds none).
-int loadKinloFonts(const QString& dir);
+// files were loaded (0 when the folder is missing or holds none), their ids appended to `ids`, for
+// QFontDatabase::removeApplicationFont.
+int loadKinloFonts(const QString& dir, QList<int>* ids = nullptr);
 
 }  // namespace kinlo
