@@ -125,6 +125,9 @@ TEST_P(ControllerLetGo, NeverHoldsTheUiThread) {
     controller->setVolume(c.doing == Doing::playingWithSound ? 1.0 : 0.0);
     if (c.doing == Doing::opening) {
         startDetached(controller->initialize(), [](Outcome<void>) {});
+        // The pipeline starts a turn after initialize(); let go while it prerolls.
+        runEventLoopUntil([&] { return QtVideoController::liveMediaPlayers() > before; });
+        ASSERT_EQ(frames, 0) << "still opening";
     } else {
         if (c.doing != Doing::paused) controller->play();
         std::optional<bool> ready;
