@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <ostream>
+#include <random>
 
 #include "gui_event_loop.h"
 #include "kinlo_qt/qt_video_player.h"
+#include "media_server.h"
 #include "test_clips.h"
 
 // For the sanitizer build's leak check: GStreamer's PulseAudio device probe (run when Qt's media
@@ -173,6 +177,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControllerLetGo,
                                            TeardownCase{"whilePaused", Doing::paused},
                                            TeardownCase{"whileOpening", Doing::opening}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Screens come and go at any moment: controllers of files and of the loopback server, muted or
+// not, playing or not, missing or not, each let go at a random moment of its first 1.5 s (before
+// its pipeline started, while it prerolls, plays or fails). Seeded, so a failure can be replayed.
+TEST(ControllersChurned, LeaveNoPipelineBehind) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    guiApplication();
+    QtVideoController::releaseRetiredPlayers();
+    const int before = QtVideoController::liveMediaPlayers();
+    const std::string silent = makeClip(false);
+    const std::string withSound = makeClip(true);
+    MediaServer server(QFileInfo(QString::fromStdString(silent)).absolutePath().toStdString());
+    const std::vector<VideoSource> sources{
+        {VideoSource::Kind::file, silent},
+        {VideoSource::Kind::file, withSound},
+        {VideoSource::Kind::network, server.url("/files/silent.mp4")},
+        {VideoSource::Kind::network, server.url("/files/with_sound.mp4")},
+        {VideoSource::Kind::network, server.url("/missing")},
+        {VideoSource::Kind::file, "/no/such/video.mp4"},
+    };
+    std::mt19937 random(20270103);
+    std::uniform_int_distribution<std::size_t> pickSource(0, sources.size() - 1);
+    std::uniform_int_distribution<int> lifetimeMs(0, 1500);
+    std::bernoulli_distribution coin(0.5);
+
+    constexpr int kControllers = 240;
+    constexpr int kAtOnce = 12;
+    int alive = 0;
+    int made = 0;
+    int peak = 0;
+    QObject context;
+    while (made < kControllers) {
+        runEventLoopUntil([&] { return alive < kAtOnce; });
+        auto controller = std::make_shared<QtVideoController>(sources[pickSource(random)], VideoPlayerOptions{});
+        controller->setLooping(coin(random));
+        if (coin(random)) controller->play();
+        startDetached(controller->initialize(), [](Outcome<void>) {});
+        if (coin(random)) controller->setVolume(0.0);
+        ++alive;
+        ++made;
+        const bool disposeFirst = coin(random);
+        QTimer::singleShot(lifetimeMs(random), &context, [&, controller, disposeFirst]() mutable {
+            if (disposeFirst) controller->dispose();
+            controller.reset();
+            --alive;
+        });
+        peak = std::max(peak, QtVideoController::liveMediaPlayers() - before);
+    }
+    runEventLoopUntil([&] { return alive == 0; });
+    EXPECT_GT(peak, 1) << "controllers overlapped";
+    // By themselves, off the UI thread: nobody asks for the retired pipelines to go.
+    runEventLoopUntil([&] { return QtVideoController::liveMediaPlayers() == before; }, std::chrono::seconds(30));
+}
 
 }  // namespace
 }  // namespace kinlo

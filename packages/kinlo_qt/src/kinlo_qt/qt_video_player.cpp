@@ -408,14 +408,14 @@ void QtVideoController::retireStream() {
 }
 
 void QtVideoController::onFrame(const QVideoFrame& frame) {
+    // A rebuilt pipeline shows nothing before it is back where the old one was.
+    if (_restore != Restore::none) return;
     if (_frameObserver) {
         const std::weak_ptr<const bool> alive = _alive;
         _frameObserver(frame);
         if (alive.expired()) return;
     }
     if (disposed()) return;
-    // A rebuilt pipeline shows nothing before it is back where the old one was.
-    if (_restore != Restore::none) return;
     _lastFrame = frame;
     for (const QPointer<QVideoSink>& display : _displays) {
         if (display) display->setVideoFrame(frame);
