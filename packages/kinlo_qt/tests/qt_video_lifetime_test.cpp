@@ -209,7 +209,9 @@ TEST(ControllersChurned, LeaveNoPipelineBehind) {
     int peak = 0;
     QObject context;
     while (made < kControllers) {
-        runEventLoopUntil([&] { return alive < kAtOnce; });
+        // Retired pipelines count too: on a slow machine (valgrind) their threads would pile up.
+        runEventLoopUntil([&] { return alive < kAtOnce && QtVideoController::liveMediaPlayers() - before < 2 * kAtOnce; },
+                          std::chrono::seconds(60));
         auto controller = std::make_shared<QtVideoController>(sources[pickSource(random)], VideoPlayerOptions{});
         controller->setLooping(coin(random));
         if (coin(random)) controller->play();
