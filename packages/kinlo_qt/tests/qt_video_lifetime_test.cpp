@@ -12,15 +12,25 @@
 #include <random>
 
 #include "gui_event_loop.h"
+#include "kinlo_qt/gst_runtime.h"
 #include "kinlo_qt/qt_video_player.h"
 #include "media_server.h"
 #include "test_clips.h"
 
-// For the sanitizer build's leak check: GStreamer's PulseAudio device probe (run when Qt's media
-// integration starts) and a GLib library constructor keep allocations for the process's life. The
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
+// For the sanitizer build's leak check: GStreamer's PulseAudio device probe and a GLib library
+// constructor keep allocations for the process's life, and GLib allocates a few bytes it never
+// frees while playbin's finalisation frees its stream structures (one per pipeline torn down). The
 // libraries have no frame pointers, so the stacks that name them need the slow unwinder.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libgstpulseaudio.so\nleak:_dl_init\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgstpulseaudio.so\nleak:_dl_init\nleak:gst_structure_free\n";
+}
 
 namespace kinlo {
 namespace {
@@ -202,16 +212,28 @@ TEST(ControllersChurned, LeaveNoPipelineBehind) {
     std::uniform_int_distribution<int> lifetimeMs(0, 1500);
     std::bernoulli_distribution coin(0.5);
 
-    constexpr int kControllers = 240;
-    constexpr int kAtOnce = 12;
+    // Under valgrind a pipeline's teardown takes seconds, and they go one after another: fewer.
+    const bool slow = RUNNING_ON_VALGRIND != 0;
+    const int kControllers = slow ? 40 : 240;
+    const int kAtOnce = slow ? 4 : 12;
     int alive = 0;
     int made = 0;
     int peak = 0;
     QObject context;
+    // Pipelines go on the teardown thread, which posts nothing: the loop looks again every 20 ms.
+    QTimer look;
+    look.start(20);
     while (made < kControllers) {
         // Retired pipelines count too: on a slow machine (valgrind) their threads would pile up.
-        runEventLoopUntil([&] { return alive < kAtOnce && QtVideoController::liveMediaPlayers() - before < 2 * kAtOnce; },
-                          std::chrono::seconds(60));
+        try {
+            runEventLoopUntil(
+                [&] { return alive < kAtOnce && QtVideoController::liveMediaPlayers() - before < 2 * kAtOnce; },
+                std::chrono::seconds(slow ? 300 : 60));
+        } catch (const std::runtime_error&) {
+            FAIL() << "after " << made << " controllers: " << alive << " held, "
+                   << QtVideoController::liveMediaPlayers() - before << " pipelines, " << gst::retiredPending()
+                   << " of them waiting for their teardown";
+        }
         auto controller = std::make_shared<QtVideoController>(sources[pickSource(random)], VideoPlayerOptions{});
         controller->setLooping(coin(random));
         if (coin(random)) controller->play();
@@ -230,7 +252,13 @@ TEST(ControllersChurned, LeaveNoPipelineBehind) {
     runEventLoopUntil([&] { return alive == 0; });
     EXPECT_GT(peak, 1) << "controllers overlapped";
     // By themselves, off the UI thread: nobody asks for the retired pipelines to go.
-    runEventLoopUntil([&] { return QtVideoController::liveMediaPlayers() == before; }, std::chrono::seconds(30));
+    try {
+        runEventLoopUntil([&] { return QtVideoController::liveMediaPlayers() == before; },
+                          std::chrono::seconds(slow ? 300 : 30));
+    } catch (const std::runtime_error&) {
+        FAIL() << QtVideoController::liveMediaPlayers() - before << " pipelines left, " << gst::retiredPending()
+               << " of them waiting for their teardown";
+    }
 }
 
 }  // namespace
