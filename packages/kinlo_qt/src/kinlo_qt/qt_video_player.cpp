@@ -433,19 +433,15 @@ void QtVideoController::onPrerolled() {
     _prerolled = true;
     if (_restore == Restore::prerolling) {
         _restore = Restore::seeking;
-        seekStream(_pendingSeek.value_or(0ms));
-        _pendingSeek.reset();
-        return;
+        // A seek taken prerolls again; one refused leaves the pipeline where it is.
+        if (seekStream(*std::exchange(_pendingSeek, std::nullopt))) return;
     }
     if (_restore == Restore::seeking) {
         _restore = Restore::none;
         if (_wantsPlaying && !_backgrounded) startPlaying();
         return;
     }
-    if (_pendingSeek) {
-        seekStream(*std::exchange(_pendingSeek, std::nullopt));
-        return;
-    }
+    if (_pendingSeek && seekStream(*std::exchange(_pendingSeek, std::nullopt))) return;
     if (_readiness != Readiness::opening || !_stream || _stream->pipeline == nullptr) return;
     g_object_get(_stream->pipeline, "n-audio", &_audioTracks, nullptr);
     onDuration();
@@ -484,6 +480,8 @@ void QtVideoController::onError(const std::string& message) {
         (void)finishInitialisation(_state.error);
         return;
     }
+    // A rebuilt pipeline that failed shows the picture the old one left.
+    _restore = Restore::none;
     _state.playing = false;
     (void)notify();
 }
@@ -514,6 +512,7 @@ void QtVideoController::becomeAudibleIfNeeded() {
         return;
     }
     _pendingSeek = streamPosition();
+    _state.position = *_pendingSeek;
     _restore = Restore::prerolling;
     retireStream();
     startStream(true);
@@ -531,16 +530,17 @@ void QtVideoController::startPlaying() {
     (void)notify();
 }
 
-void QtVideoController::seekStream(std::chrono::milliseconds position) {
-    if (!_stream || _stream->pipeline == nullptr) return;
+bool QtVideoController::seekStream(std::chrono::milliseconds position) {
+    if (!_stream || _stream->pipeline == nullptr) return false;
     // Accurate: a paused seek shows the frame at the position, not the key frame before it.
-    gst_element_seek_simple(_stream->pipeline, GST_FORMAT_TIME,
+    return gst_element_seek_simple(_stream->pipeline, GST_FORMAT_TIME,
                             static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                            static_cast<gint64>(position.count()) * GST_MSECOND);
+                            static_cast<gint64>(position.count()) * GST_MSECOND) != FALSE;
 }
 
 std::chrono::milliseconds QtVideoController::streamPosition() const {
     if (_pendingSeek) return *_pendingSeek;
+    // A rebuilt pipeline reports its own position only once it is back.
     gint64 position = 0;
     if (!_stream || _stream->pipeline == nullptr || _restore != Restore::none ||
         !gst_element_query_position(_stream->pipeline, GST_FORMAT_TIME, &position) || position < 0) {

@@ -103,7 +103,8 @@ private:
     void becomeReady();
     void becomeAudibleIfNeeded();
     void startPlaying();
-    void seekStream(std::chrono::milliseconds position);
+    // Whether the pipeline took the seek (it then prerolls again).
+    bool seekStream(std::chrono::milliseconds position);
     std::chrono::milliseconds streamPosition() const;
     void attachSink(QVideoSink* sink);
     void detachSink(QVideoSink* sink);
