@@ -6,7 +6,10 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QQmlComponent>
+#include <QVideoSink>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +31,8 @@
 #include "kinlo_components/services/platform_services.h"
 #include "module_runtime.h"
 #include "kinlo_components/theme/ui/theme_model.h"
+#include "media_server.h"
+#include "test_clips.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
 Q_IMPORT_QML_PLUGIN(KinloModulePlugin)
@@ -537,6 +542,38 @@ TEST_F(ModuleWithoutHostApplication, RefusesToStartInAnApplicationWithoutGui) {
     EXPECT_EQ(kinlo_module_start(&callbacks, &options), 2);
     EXPECT_EQ(kinlo_module_window(), nullptr);
     EXPECT_EQ(QCoreApplication::instance(), &core);
+}
+
+// A module that made its own application, stopped (the application went with it) and started
+// again with a new one plays videos the second time too: nothing of the first application's video
+// machinery is waited on by the second.
+TEST_F(ModuleWithoutHostApplication, PlaysAVideoAfterARestartWithANewApplication) {
+    const std::string clip = kinlo::makeClip(false);
+    kinlo::MediaServer server(QFileInfo(QString::fromStdString(clip)).absolutePath().toStdString());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("start " + std::to_string(round));
+        startOwned();
+        QQmlComponent component(qmlEngine(window));
+        component.setData(QByteArray("import Kinlo\nCachedVideoPlayerWidget { width: 320; height: 240; url: \"") +
+                              server.url("/files/silent.mp4").c_str() + "\" }",
+                          QUrl());
+        std::unique_ptr<QObject> widget(component.create());
+        ASSERT_NE(widget, nullptr) << component.errorString().toStdString();
+        auto* item = qobject_cast<QQuickItem*>(widget.get());
+        item->setParentItem(window->contentItem());
+        const auto pictureShown = [&] {
+            auto* output = item->findChild<QQuickItem*>("videoOutput");
+            auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
+            return sink != nullptr && sink->videoFrame().isValid();
+        };
+        QElapsedTimer timer;
+        timer.start();
+        while (!pictureShown() && timer.elapsed() < 10000) ASSERT_EQ(kinlo_module_process_events(20), 0);
+        EXPECT_TRUE(pictureShown()) << "the video's first frame never reached its view";
+        widget.reset();
+        kinlo_module_stop();
+        ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    }
 }
 
 TEST(ModuleLoop, RunAndProcessEventsRefuseAModuleNotStarted) {

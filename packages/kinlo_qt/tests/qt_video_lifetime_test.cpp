@@ -4,19 +4,33 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <ostream>
+#include <random>
 
 #include "gui_event_loop.h"
+#include "kinlo_qt/gst_runtime.h"
 #include "kinlo_qt/qt_video_player.h"
+#include "media_server.h"
 #include "test_clips.h"
 
-// For the sanitizer build's leak check: GStreamer's PulseAudio device probe (run when Qt's media
-// integration starts) and a GLib library constructor keep allocations for the process's life. The
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
+// For the sanitizer build's leak check: GStreamer's PulseAudio device probe and a GLib library
+// constructor keep allocations for the process's life, and GLib allocates a few bytes it never
+// frees while playbin's finalisation frees its stream structures (one per pipeline torn down). The
 // libraries have no frame pointers, so the stacks that name them need the slow unwinder.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-extern "C" const char* __lsan_default_suppressions() { return "leak:libgstpulseaudio.so\nleak:_dl_init\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgstpulseaudio.so\nleak:_dl_init\nleak:gst_structure_free\n";
+}
 
 namespace kinlo {
 namespace {
@@ -125,6 +139,9 @@ TEST_P(ControllerLetGo, NeverHoldsTheUiThread) {
     controller->setVolume(c.doing == Doing::playingWithSound ? 1.0 : 0.0);
     if (c.doing == Doing::opening) {
         startDetached(controller->initialize(), [](Outcome<void>) {});
+        // The pipeline starts a turn after initialize(); let go while it prerolls.
+        runEventLoopUntil([&] { return QtVideoController::liveMediaPlayers() > before; });
+        ASSERT_EQ(frames, 0) << "still opening";
     } else {
         if (c.doing != Doing::paused) controller->play();
         std::optional<bool> ready;
@@ -170,6 +187,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControllerLetGo,
                                            TeardownCase{"whilePaused", Doing::paused},
                                            TeardownCase{"whileOpening", Doing::opening}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Screens come and go at any moment: controllers of files and of the loopback server, muted or
+// not, playing or not, missing or not, each let go at a random moment of its first 1.5 s (before
+// its pipeline started, while it prerolls, plays or fails). Seeded, so a failure can be replayed.
+TEST(ControllersChurned, LeaveNoPipelineBehind) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    guiApplication();
+    QtVideoController::releaseRetiredPlayers();
+    const int before = QtVideoController::liveMediaPlayers();
+    const std::string silent = makeClip(false);
+    const std::string withSound = makeClip(true);
+    MediaServer server(QFileInfo(QString::fromStdString(silent)).absolutePath().toStdString());
+    const std::vector<VideoSource> sources{
+        {VideoSource::Kind::file, silent},
+        {VideoSource::Kind::file, withSound},
+        {VideoSource::Kind::network, server.url("/files/silent.mp4")},
+        {VideoSource::Kind::network, server.url("/files/with_sound.mp4")},
+        {VideoSource::Kind::network, server.url("/missing")},
+        {VideoSource::Kind::file, "/no/such/video.mp4"},
+    };
+    std::mt19937 random(20270103);
+    std::uniform_int_distribution<std::size_t> pickSource(0, sources.size() - 1);
+    std::uniform_int_distribution<int> lifetimeMs(0, 1500);
+    std::bernoulli_distribution coin(0.5);
+
+    // Under valgrind a pipeline's teardown takes seconds, and they go one after another: fewer.
+    const bool slow = RUNNING_ON_VALGRIND != 0;
+    const int kControllers = slow ? 40 : 240;
+    const int kAtOnce = slow ? 4 : 12;
+    int alive = 0;
+    int made = 0;
+    int peak = 0;
+    QObject context;
+    // Pipelines go on the teardown thread, which posts nothing: the loop looks again every 20 ms.
+    QTimer look;
+    look.start(20);
+    while (made < kControllers) {
+        // Retired pipelines count too: on a slow machine (valgrind) their threads would pile up.
+        try {
+            runEventLoopUntil(
+                [&] { return alive < kAtOnce && QtVideoController::liveMediaPlayers() - before < 2 * kAtOnce; },
+                std::chrono::seconds(slow ? 300 : 60));
+        } catch (const std::runtime_error&) {
+            FAIL() << "after " << made << " controllers: " << alive << " held, "
+                   << QtVideoController::liveMediaPlayers() - before << " pipelines, " << gst::retiredPending()
+                   << " of them waiting for their teardown";
+        }
+        auto controller = std::make_shared<QtVideoController>(sources[pickSource(random)], VideoPlayerOptions{});
+        controller->setLooping(coin(random));
+        if (coin(random)) controller->play();
+        startDetached(controller->initialize(), [](Outcome<void>) {});
+        if (coin(random)) controller->setVolume(0.0);
+        ++alive;
+        ++made;
+        const bool disposeFirst = coin(random);
+        QTimer::singleShot(lifetimeMs(random), &context, [&, controller, disposeFirst]() mutable {
+            if (disposeFirst) controller->dispose();
+            controller.reset();
+            --alive;
+        });
+        peak = std::max(peak, QtVideoController::liveMediaPlayers() - before);
+    }
+    runEventLoopUntil([&] { return alive == 0; });
+    EXPECT_GT(peak, 1) << "controllers overlapped";
+    // By themselves, off the UI thread: nobody asks for the retired pipelines to go.
+    try {
+        runEventLoopUntil([&] { return QtVideoController::liveMediaPlayers() == before; },
+                          std::chrono::seconds(slow ? 300 : 30));
+    } catch (const std::runtime_error&) {
+        FAIL() << QtVideoController::liveMediaPlayers() - before << " pipelines left, " << gst::retiredPending()
+               << " of them waiting for their teardown";
+    }
+}
 
 }  // namespace
 }  // namespace kinlo

@@ -6,7 +6,9 @@
 #include <ostream>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <qpa/qwindowsysteminterface.h>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,6 +31,18 @@ using SteadyClock = std::chrono::steady_clock;
 std::string media(const char* name) { return std::string(KINLO_DEMO_MEDIA_DIR) + "/" + name; }
 
 std::string clipWithSound() { return makeClip(true); }
+
+// Runs the event loop for a while, whatever happens meanwhile (a paused video posts nothing).
+void runFor(milliseconds duration) {
+    bool over = false;
+    QTimer::singleShot(duration, [&] { over = true; });
+    runEventLoopUntil([&] { return over; });
+}
+
+// The platform's own path: the application's state changes and its signal is emitted before this returns.
+void setApplicationState(Qt::ApplicationState state) {
+    QWindowSystemInterface::handleApplicationStateChanged<QWindowSystemInterface::SynchronousDelivery>(state);
+}
 
 // One frame as the sink got it.
 struct Seen {
@@ -197,6 +211,123 @@ INSTANTIATE_TEST_SUITE_P(
                       SoundCase{"audioTrackPlayedAtOnce", &clipWithSound, true, true},
                       SoundCase{"audioTrackPlayedOnceReady", &clipWithSound, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A clip with an AAC track, not muted, is heard: its sound reaches the audio sink (the sound
+// server's, or one keeping time without a device) while the picture moves on. 44.1 kHz AAC comes
+// in buffers of 1024 samples, so a fifth of a second is about 9 of them.
+enum class Served { fromAFile, fromTheLoopbackServer };
+
+struct AudibleCase {
+    const char* name;
+    Served served;
+};
+
+void PrintTo(const AudibleCase& c, std::ostream* os) { *os << c.name; }
+
+class AudibleTest : public VideoTest, public ::testing::WithParamInterface<AudibleCase> {};
+
+TEST_P(AudibleTest, TheSoundTrackReachesTheAudioSink) {
+    const std::string clip = clipWithSound();
+    MediaServer server(QFileInfo(QString::fromStdString(clip)).absolutePath().toStdString());
+    const VideoSource source = GetParam().served == Served::fromAFile
+                                   ? VideoSource{VideoSource::Kind::file, clip}
+                                   : VideoSource{VideoSource::Kind::network, server.url("/files/with_sound.mp4")};
+    auto controller = controllerOn(source);
+    controller->play();
+    awaitTask(controller->initialize());
+    runEventLoopUntil([&] { return controller->audioBuffersPlayed() >= 20; }, std::chrono::seconds(10));
+    EXPECT_TRUE(controller->hasAudioOutput());
+    EXPECT_TRUE(controller->state().playing);
+    const std::size_t seen = frames.size();
+    runEventLoopUntil([&] { return frames.size() >= seen + 5; });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AudibleTest,
+                         ::testing::Values(AudibleCase{"fromAFile", Served::fromAFile},
+                                           AudibleCase{"fromTheLoopbackServer", Served::fromTheLoopbackServer}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The exercise players mute their videos right after making them: no sound is decoded for a muted
+// video, and turning it up later brings the sound in where the picture was, not from the start.
+TEST_F(VideoTest, AMutedVideoTurnedUpIsHeardFromWhereItWas) {
+    auto controller = controllerOn({VideoSource::Kind::file, clipWithSound()});
+    std::optional<bool> ready;
+    startDetached(controller->initialize(), [&](Outcome<void> outcome) { ready = outcome.ok(); });
+    controller->setVolume(0.0);
+    controller->play();
+    runEventLoopUntil([&] { return ready.has_value(); });
+    ASSERT_TRUE(*ready);
+    runFor(milliseconds(700));
+    EXPECT_EQ(controller->audioBuffersPlayed(), 0);
+    EXPECT_FALSE(controller->hasAudioOutput());
+    const qint64 originUs = frames.front().startUs;
+    const qint64 shownUs = frames.back().startUs;
+    ASSERT_GT(shownUs - originUs, 300'000) << "the picture moved on while muted";
+
+    frames.clear();
+    controller->setVolume(0.8);
+    runEventLoopUntil([&] { return controller->audioBuffersPlayed() >= 9 && !frames.empty(); }, std::chrono::seconds(10));
+    EXPECT_TRUE(controller->hasAudioOutput());
+    EXPECT_TRUE(controller->state().playing);
+    EXPECT_EQ(controller->state().volume, 0.8);
+    EXPECT_GE(frames.front().startUs, shownUs - 50'000) << "the picture went back to " << frames.front().startUs - originUs
+                                                         << " us after being at " << shownUs - originUs << " us";
+}
+
+// Without background playback, leaving the foreground stops the video where it is: its position
+// stands still, and coming back changes nothing until play() is called.
+struct BackgroundCase {
+    const char* name;
+    bool allowBackgroundPlayback;
+};
+
+void PrintTo(const BackgroundCase& c, std::ostream* os) { *os << c.name; }
+
+class BackgroundTest : public VideoTest, public ::testing::WithParamInterface<BackgroundCase> {
+protected:
+    BackgroundTest() : _initial(QGuiApplication::applicationState()) {}
+    ~BackgroundTest() override { setApplicationState(_initial); }
+
+private:
+    Qt::ApplicationState _initial;
+};
+
+TEST_P(BackgroundTest, TheForegroundDecidesWhetherTheVideoRuns) {
+    setApplicationState(Qt::ApplicationActive);
+    auto controller = std::make_shared<QtVideoController>(
+        VideoSource{VideoSource::Kind::file, makeClip(false)},
+        VideoPlayerOptions{.mixWithOthers = true, .allowBackgroundPlayback = GetParam().allowBackgroundPlayback});
+    controller->setLooping(true);
+    controller->setVolume(0.0);
+    controller->play();
+    awaitTask(controller->initialize());
+    runEventLoopUntil([&] { return controller->state().position >= milliseconds(300); });
+
+    for (const Qt::ApplicationState state : {Qt::ApplicationInactive, Qt::ApplicationSuspended}) setApplicationState(state);
+    const milliseconds left = controller->state().position;
+    runFor(milliseconds(500));
+    if (GetParam().allowBackgroundPlayback) {
+        EXPECT_TRUE(controller->state().playing);
+        EXPECT_GE(controller->state().position, left + milliseconds(300)) << "it plays on in the background";
+        return;
+    }
+    EXPECT_FALSE(controller->state().playing);
+    EXPECT_LE(controller->state().position - left, milliseconds(50)) << "the clock ran on in the background";
+
+    setApplicationState(Qt::ApplicationActive);
+    runFor(milliseconds(300));
+    EXPECT_FALSE(controller->state().playing) << "back in front it waits for play()";
+    EXPECT_LE(controller->state().position - left, milliseconds(50));
+
+    controller->play();
+    EXPECT_TRUE(controller->state().playing);
+    runEventLoopUntil([&] { return controller->state().position >= left + milliseconds(300); });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackgroundTest,
+                         ::testing::Values(BackgroundCase{"withoutBackgroundPlayback", false},
+                                           BackgroundCase{"withBackgroundPlayback", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct UnplayableCase {
     const char* name;

@@ -1,17 +1,25 @@
 #include "kinlo_qt/qt_video_player.h"
 
-#include <QAudioOutput>
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
 #include <QCoreApplication>
-#include <QMediaPlayer>
-#include <QMetaObject>
-#include <QThread>
+#include <QGuiApplication>
+#include <QObject>
 #include <QTimer>
 #include <QUrl>
+#include <QVideoFrameFormat>
 #include <QVideoSink>
 #include <algorithm>
-#include <vector>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <mutex>
 
+#include "kinlo_qt/gst_runtime.h"
 #include "kinlo_qt/qt_video_surface.h"
+#include "kinlo_qt/ui_relay.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -21,30 +29,66 @@ namespace kinlo {
 
 using namespace std::chrono_literals;
 
+// What the streaming threads share with the controller. The pipeline holds it until it is
+// finalised on the teardown thread, after its streaming threads were joined, so a callback that is
+// still running when the controller lets go never touches freed memory. The reports run only on
+// the UI thread, in work the relay runs, and the relay is closed before their controller goes.
+struct Feed : std::enable_shared_from_this<Feed> {
+    struct Reports {
+        std::function<void(const QVideoFrame&)> frame;
+        std::function<void()> prerolled;
+        std::function<void()> ended;
+        std::function<void()> duration;
+        std::function<void(const std::string&)> error;
+    };
+    std::shared_ptr<UiRelay> relay;
+    Reports reports;
+    std::mutex mutex;
+    // One frame waits for the UI thread at most: a busy UI thread skips frames, never queues them.
+    QVideoFrame pending;
+    bool posted = false;
+    // The buffer shown as the preroll: playing renders it again.
+    GstBuffer* preroll = nullptr;
+    std::atomic<int> audioBuffers{0};
+    ~Feed() {
+        if (preroll != nullptr) gst_buffer_unref(preroll);
+    }
+};
+
+struct QtVideoController::Stream {
+    GstElement* pipeline = nullptr;
+    GstElement* videoSink = nullptr;
+    std::shared_ptr<Feed> feed;
+    bool audible = false;
+};
+
 namespace {
-int liveVideoPlayers = 0;
-bool trimPending = false;
+
+std::atomic<int> livePipelines{0};
 
 // A video's decoded frames are freed on GStreamer's streaming threads, into glibc arenas that keep
 // the pages: without handing them back, each exercise left raised the resident memory by tens of MB
-// that were free. Once for the players deleted within half a second, after the last frame a view
-// showed has gone with its scene graph node too.
+// that were free. Once for the pipelines let go within half a second, after the last frame a view
+// showed has gone with its scene graph node too. Tied to the application of the moment: one that
+// went with a trim pending leaves none pending for the next.
 void returnFreedMemorySoon() {
 #ifdef __GLIBC__
-    if (trimPending || QCoreApplication::instance() == nullptr) return;
-    trimPending = true;
-    QTimer::singleShot(500ms, QCoreApplication::instance(), [] {
-        trimPending = false;
+    static QPointer<QCoreApplication> pendingIn;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || pendingIn == app) return;
+    pendingIn = app;
+    QTimer::singleShot(500ms, app, [] {
+        pendingIn = nullptr;
         malloc_trim(0);
     });
 #endif
 }
 
-// Decoded frames (hundreds of kB to a few MB each) come and go on the decoder's threads. glibc's
+// Decoded frames (hundreds of kB to a few MB each) come and go on the streaming threads. glibc's
 // mmap threshold rises to the size of the largest block freed, up to 32 MB, so after the first
 // frames they are taken from the threads' arenas, whose freed pages stay resident: the floor rose
 // with every video played until a trim. A fixed threshold keeps blocks of that size in mappings of
-// their own, handed back the moment they are freed. Once, with the first player.
+// their own, handed back the moment they are freed. Once, with the first controller.
 void keepLargeBlocksMapped() {
 #ifdef __GLIBC__
     static const bool set = [] { return mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1; }();
@@ -52,161 +96,235 @@ void keepLargeBlocksMapped() {
 #endif
 }
 
-// The players' own video sinks live on a thread of their own. Qt 6.4's GStreamer sink hands each
-// frame (and each format change) to its sink's thread and waits for it there, up to 300 ms, while
-// holding the pipeline's lock; a player paused, stopped or deleted on the UI thread takes that lock.
-// With the sinks on the UI thread, a page that went while the UI thread was busy building the next
-// one held it for one or more of those timeouts. Their frames reach the UI thread queued.
-QObject* sinkThreadAnchor() {
-    static QObject* anchor = [] {
-        auto* thread = new QThread;
-        thread->setObjectName(QStringLiteral("kinlo video sinks"));
-        thread->start();
-        auto* object = new QObject;
-        object->moveToThread(thread);
-        // Before the application goes: the thread ends after the sinks left for deletion on it went.
-        qAddPostRoutine([] {
-            QThread* t = sinkThreadAnchor()->thread();
-            QMetaObject::invokeMethod(sinkThreadAnchor(), &QObject::deleteLater);
-            t->quit();
-            t->wait();
-            delete t;
-        });
-        return object;
-    }();
-    return anchor;
+// playbin's flags; their type is not in its public headers. No subtitles, no visualisation.
+constexpr guint kPlayVideo = 1U << 0;
+constexpr guint kPlayAudio = 1U << 1;
+constexpr guint kPlaySoftVolume = 1U << 4;
+
+QVideoFrameFormat::PixelFormat pixelFormatOf(GstVideoFormat format) {
+    switch (format) {
+    case GST_VIDEO_FORMAT_I420:
+        return QVideoFrameFormat::Format_YUV420P;
+    case GST_VIDEO_FORMAT_NV12:
+        return QVideoFrameFormat::Format_NV12;
+    default:
+        return QVideoFrameFormat::Format_Invalid;
+    }
 }
 
-QVideoSink* makeSinkOffTheUiThread() {
-    QVideoSink* sink = nullptr;
-    QMetaObject::invokeMethod(sinkThreadAnchor(), [&sink] { sink = new QVideoSink; }, Qt::BlockingQueuedConnection);
+QVideoFrameFormat frameFormatOf(const GstVideoInfo& info) {
+    QVideoFrameFormat format(QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)),
+                             pixelFormatOf(GST_VIDEO_INFO_FORMAT(&info)));
+    switch (info.colorimetry.matrix) {
+    case GST_VIDEO_COLOR_MATRIX_BT709:
+        format.setColorSpace(QVideoFrameFormat::ColorSpace_BT709);
+        break;
+    case GST_VIDEO_COLOR_MATRIX_BT2020:
+        format.setColorSpace(QVideoFrameFormat::ColorSpace_BT2020);
+        break;
+    default:
+        format.setColorSpace(QVideoFrameFormat::ColorSpace_BT601);
+        break;
+    }
+    format.setColorRange(info.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255 ? QVideoFrameFormat::ColorRange_Full
+                                                                               : QVideoFrameFormat::ColorRange_Video);
+    return format;
+}
+
+// Row by row where the strides differ: the decoder pads its rows to its own alignment, Qt to its.
+void copyPlane(const GstVideoFrame& from, QVideoFrame& to, int plane) {
+    const auto* source = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&from, plane));
+    const int sourceStride = GST_VIDEO_FRAME_PLANE_STRIDE(&from, plane);
+    uchar* target = to.bits(plane);
+    const int targetStride = to.bytesPerLine(plane);
+    if (source == nullptr || target == nullptr || targetStride <= 0) return;
+    // The plane's first component gives its rows: I420's planes hold one each, NV12's second both.
+    const int rows = std::min(GST_VIDEO_FRAME_COMP_HEIGHT(&from, plane), to.mappedBytes(plane) / targetStride);
+    if (sourceStride == targetStride) {
+        std::memcpy(target, source, static_cast<std::size_t>(rows) * targetStride);
+        return;
+    }
+    const auto row = static_cast<std::size_t>(std::min(sourceStride, targetStride));
+    for (int y = 0; y < rows; ++y) std::memcpy(target + y * targetStride, source + y * sourceStride, row);
+}
+
+// A copy of the sample's picture: the decoder gets its buffer back at once, and the frame lives as
+// long as a view needs it. Invalid when the caps are not a format Qt draws.
+QVideoFrame copyFrame(GstSample* sample) {
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstVideoInfo info;
+    if (caps == nullptr || buffer == nullptr || !gst_video_info_from_caps(&info, caps)) return {};
+    const QVideoFrameFormat format = frameFormatOf(info);
+    if (format.pixelFormat() == QVideoFrameFormat::Format_Invalid) return {};
+    GstVideoFrame source;
+    if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ)) return {};
+    QVideoFrame frame(format);
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        for (int plane = 0; plane < frame.planeCount(); ++plane) copyPlane(source, frame, plane);
+        frame.unmap();
+    } else {
+        frame = {};
+    }
+    gst_video_frame_unmap(&source);
+    if (frame.isValid() && GST_BUFFER_PTS_IS_VALID(buffer)) {
+        const qint64 startUs = static_cast<qint64>(GST_BUFFER_PTS(buffer) / GST_USECOND);
+        frame.setStartTime(startUs);
+        if (GST_BUFFER_DURATION_IS_VALID(buffer))
+            frame.setEndTime(startUs + static_cast<qint64>(GST_BUFFER_DURATION(buffer) / GST_USECOND));
+    }
+    return frame;
+}
+
+// Streaming thread: the newest frame replaces one not yet taken; only the first one waiting posts.
+void deliver(const std::shared_ptr<Feed>& feed, QVideoFrame frame) {
+    if (!frame.isValid()) return;
+    {
+        const std::lock_guard lock(feed->mutex);
+        feed->pending = std::move(frame);
+        if (feed->posted) return;
+        feed->posted = true;
+    }
+    feed->relay->post([feed] {
+        QVideoFrame taken;
+        {
+            const std::lock_guard lock(feed->mutex);
+            taken = std::exchange(feed->pending, {});
+            feed->posted = false;
+        }
+        feed->reports.frame(taken);
+    });
+}
+
+Feed& feedOf(gpointer data) { return *static_cast<Feed*>(data); }
+
+std::shared_ptr<Feed> sharedFeed(gpointer data) { return feedOf(data).shared_from_this(); }
+
+GstFlowReturn onPrerollSample(GstAppSink* sink, gpointer data) {
+    GstSample* sample = gst_app_sink_pull_preroll(sink);
+    if (sample == nullptr) return GST_FLOW_OK;
+    Feed& feed = feedOf(data);
+    {
+        const std::lock_guard lock(feed.mutex);
+        gst_buffer_replace(&feed.preroll, gst_sample_get_buffer(sample));
+    }
+    deliver(sharedFeed(data), copyFrame(sample));
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn onSample(GstAppSink* sink, gpointer data) {
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (sample == nullptr) return GST_FLOW_OK;
+    Feed& feed = feedOf(data);
+    bool shown = false;
+    {
+        const std::lock_guard lock(feed.mutex);
+        shown = feed.preroll != nullptr && feed.preroll == gst_sample_get_buffer(sample);
+        if (shown) gst_buffer_replace(&feed.preroll, nullptr);
+    }
+    if (!shown) deliver(sharedFeed(data), copyFrame(sample));
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+std::string errorText(GstMessage* message) {
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    std::string text = error != nullptr && error->message != nullptr ? error->message : "";
+    g_clear_error(&error);
+    g_free(debug);
+    return text.empty() ? "the media cannot be played" : text;
+}
+
+// Streaming threads (and the UI thread, for what a state change posts): everything goes on through
+// the relay and nothing is kept on the bus. A dropped message is the handler's to unref: each holds
+// its source, and one left would keep the pipeline from being finalised.
+GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    const std::shared_ptr<Feed> feed = sharedFeed(data);
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ERROR:
+        feed->relay->post([feed, text = errorText(message)] { feed->reports.error(text); });
+        break;
+    case GST_MESSAGE_EOS:
+        feed->relay->post([feed] { feed->reports.ended(); });
+        break;
+    case GST_MESSAGE_ASYNC_DONE:
+        feed->relay->post([feed] { feed->reports.prerolled(); });
+        break;
+    case GST_MESSAGE_DURATION_CHANGED:
+        feed->relay->post([feed] { feed->reports.duration(); });
+        break;
+    default:
+        break;
+    }
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+GstPadProbeReturn countAudioBuffer(GstPad*, GstPadProbeInfo*, gpointer data) {
+    ++feedOf(data).audioBuffers;
+    return GST_PAD_PROBE_OK;
+}
+
+void releaseFeed(gpointer data) { delete static_cast<std::shared_ptr<Feed>*>(data); }
+
+void pipelineFinalised(gpointer, GObject*) { --livePipelines; }
+
+GstElement* makeVideoSink(Feed& feed) {
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (sink == nullptr) return nullptr;
+    GstCaps* caps = gst_caps_from_string("video/x-raw, format=(string){ I420, NV12 }");
+    g_object_set(sink, "caps", caps, "sync", TRUE, "enable-last-sample", FALSE, "qos", TRUE, nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_preroll = onPrerollSample;
+    callbacks.new_sample = onSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &feed, nullptr);
     return sink;
 }
 
-// Deleting a player tears its pipeline down on the UI thread: tens of ms on a loaded machine (its
-// decoder's threads are joined). A page that goes is mostly replaced by one that opens a video, so
-// the player it leaves is paused, silent, and deleted once no controller is opening its media,
-// rather than before the next page's first frame; at the latest after a second.
-constexpr auto kRetirementGrace = 150ms;
-constexpr auto kLongestRetirement = 1000ms;
-int openingControllers = 0;
-
-struct Retired {
-    QObject* media;
-    std::chrono::steady_clock::time_point since;
-};
-
-// Never destroyed: the application's destructor still reads it, after the statics made later.
-std::vector<Retired>& retired() {
-    static auto* media = new std::vector<Retired>;
-    return *media;
+// The sound server's sink, or one that keeps time without a device; its buffers are counted.
+GstElement* makeCountedAudioSink(Feed& feed) {
+    GstElement* sink = gst::makeAudioSink();
+    if (GstPad* pad = gst_element_get_static_pad(sink, "sink")) {
+        gst_pad_add_probe(pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                          countAudioBuffer, &feed, nullptr);
+        gst_object_unref(pad);
+    }
+    return sink;
 }
 
-void deleteRetired(QObject* media, bool now) {
-    const auto found =
-        std::find_if(retired().begin(), retired().end(), [media](const Retired& r) { return r.media == media; });
-    if (found == retired().end()) return;
-    retired().erase(found);
-    if (now) {
-        delete media;
-    } else {
-        media->deleteLater();
-    }
+std::string uriOf(const VideoSource& source) {
+    const QString location = QString::fromStdString(source.location);
+    const QUrl url = source.kind == VideoSource::Kind::file ? QUrl::fromLocalFile(location)
+                                                            : QUrl(location, QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty() || url.scheme().isEmpty()) return {};
+    return url.toString(QUrl::FullyEncoded).toStdString();
 }
 
-void retire(QObject* media, QMediaPlayer* player) {
-    static const bool releasedAtExit = [] {
-        qAddPostRoutine(QtVideoController::releaseRetiredPlayers);
-        return true;
-    }();
-    (void)releasedAtExit;
-    retired().push_back({media, std::chrono::steady_clock::now()});
-    // Asynchronous: with the sink off the UI thread nothing here waits for the pipeline.
-    if (player->playbackState() == QMediaPlayer::PlayingState) player->pause();
-    QTimer::singleShot(kRetirementGrace, media, [media] {
-        if (openingControllers == 0) deleteRetired(media, false);
-    });
-    QTimer::singleShot(kLongestRetirement, media, [media] { deleteRetired(media, false); });
-}
-
-// The last controller that was opening is done: the players that waited for that go.
-void noneOpening() {
-    const auto now = std::chrono::steady_clock::now();
-    const auto due = retired();
-    for (const Retired& r : due) {
-        if (now - r.since >= kRetirementGrace) deleteRetired(r.media, false);
-    }
-}
-
-// A controller's media objects: the player and its audio output as children, the sink on the
-// sinks' thread, which goes there only once the player (and its pipeline) no longer uses it.
-class MediaObjects final : public QObject {
-public:
-    MediaObjects() : player(new QMediaPlayer(this)), sink(makeSinkOffTheUiThread()) {
-        keepLargeBlocksMapped();
-        ++liveVideoPlayers;
-        player->setVideoSink(sink);
-    }
-    ~MediaObjects() override {
-        delete player;
-        sink->deleteLater();
-        --liveVideoPlayers;
-        returnFreedMemorySoon();
-    }
-    MediaObjects(const MediaObjects&) = delete;
-    MediaObjects& operator=(const MediaObjects&) = delete;
-
-    // The player first: it starts the media integration on this thread.
-    QMediaPlayer* const player;
-    QVideoSink* const sink;
-};
 }  // namespace
 
-int QtVideoController::liveMediaPlayers() { return liveVideoPlayers; }
+int QtVideoController::liveMediaPlayers() { return livePipelines.load(); }
 
 void QtVideoController::releaseRetiredPlayers() {
-    while (!retired().empty()) deleteRetired(retired().front().media, true);
-}
-
-void QtVideoController::setReadiness(Readiness readiness) {
-    const bool wasOpening = opening();
-    _readiness = readiness;
-    if (wasOpening == opening()) return;
-    if (!wasOpening) {
-        ++openingControllers;
-    } else if (--openingControllers == 0) {
-        noneOpening();
-    }
+    gst::drainRetired();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QtVideoController::QtVideoController(VideoSource source, VideoPlayerOptions options)
-    : _source(std::move(source)), _options(options) {
-    // The context owns the media objects; connections use it as their receiver.
-    auto media = std::make_unique<MediaObjects>();
-    _player = media->player;
-    _sink = media->sink;
-    _context = std::move(media);
-    const std::weak_ptr<const bool> alive = _alive;
-    QObject::connect(_player, &QMediaPlayer::mediaStatusChanged, _context.get(),
-                     [this](QMediaPlayer::MediaStatus status) { onStatus(status); });
-    QObject::connect(_player, &QMediaPlayer::errorOccurred, _context.get(),
-                     [this](QMediaPlayer::Error, const QString& message) { onError(message); });
-    QObject::connect(_player, &QMediaPlayer::playbackStateChanged, _context.get(), [this](QMediaPlayer::PlaybackState s) {
-        _state.playing = s == QMediaPlayer::PlayingState;
-        (void)notify();
-    });
-    QObject::connect(_player, &QMediaPlayer::durationChanged, _context.get(), [this](qint64 duration) {
-        _state.duration = std::chrono::milliseconds(duration);
-        (void)notify();
-    });
-    QObject::connect(_player, &QMediaPlayer::hasAudioChanged, _context.get(), [this](bool available) {
-        if (available && _readiness == Readiness::ready && _wantsPlaying) attachAudioIfAudible();
-    });
-    // Queued from the sinks' thread: a frame may arrive after the controller went, which the
-    // disconnection in dispose() does not recall.
-    QObject::connect(_sink, &QVideoSink::videoFrameChanged, _context.get(), [this, alive](const QVideoFrame& frame) {
-        if (!alive.expired()) onFrame(frame);
-    });
+    : _source(std::move(source)), _options(options), _context(std::make_unique<QObject>()) {
+    gst::ensureInitialised();
+    keepLargeBlocksMapped();
+    // Only a change of the application's state counts: a window system without focus (tests,
+    // kiosks) reports the application inactive from the start.
+    if (!_options.allowBackgroundPlayback && qGuiApp != nullptr) {
+        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, _context.get(),
+                         [this](Qt::ApplicationState state) { onApplicationState(state); });
+    }
 }
 
 QtVideoController::~QtVideoController() { dispose(); }
@@ -216,112 +334,219 @@ Task<void> QtVideoController::initialize() {
     if (_readiness == Readiness::ready) co_return;
     Callback<bool> ready([this](Resolve resolve, Reject reject) {
         _initWaiters.emplace_back(std::move(resolve), std::move(reject));
-        if (opening()) return;
+        if (_readiness == Readiness::opening) return;
         if (_readiness == Readiness::failed) {
             (void)finishInitialisation(_state.error);
             return;
         }
-        const QString location = QString::fromStdString(_source.location);
-        const QUrl url = _source.kind == VideoSource::Kind::file ? QUrl::fromLocalFile(location)
-                                                                 : QUrl(location, QUrl::StrictMode);
-        if (!url.isValid() || url.isEmpty()) {
-            setReadiness(Readiness::failed);
-            _state.error = "not a playable location: " + _source.location;
-            (void)finishInitialisation(_state.error);
-            return;
-        }
-        setReadiness(Readiness::opening);
-        _player->setSource(url);
-        // Pausing at once prerolls while the media loads, which puts the first frame on the sink
-        // sooner than waiting for the loaded status first.
-        _player->pause();
+        open();
     });
     co_await ready;
 }
 
-void QtVideoController::onStatus(int status) {
-    switch (static_cast<QMediaPlayer::MediaStatus>(status)) {
-    case QMediaPlayer::LoadingMedia:
-        ++_loads;
-        break;
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferedMedia:
-        arrived(Readiness::loaded, Readiness::framed);
-        break;
-    case QMediaPlayer::EndOfMedia:
-        if (_state.looping) {
-            ++_loops;
-            _player->setPosition(0);
-            _player->play();
-        }
-        break;
-    case QMediaPlayer::InvalidMedia:
-        onError(_player->errorString().isEmpty() ? QStringLiteral("the media cannot be played") : _player->errorString());
-        break;
-    default:
-        break;
+void QtVideoController::open() {
+    if (uriOf(_source).empty()) {
+        _readiness = Readiness::failed;
+        _state.error = "not a playable location: " + _source.location;
+        (void)finishInitialisation(_state.error);
+        return;
     }
+    _readiness = Readiness::opening;
+    // One turn later: a volume set right after initialize() decides whether sound is wired at all.
+    QTimer::singleShot(0, _context.get(), [this] {
+        if (_readiness == Readiness::opening && !_stream) startStream(_state.volume > 0.0);
+    });
 }
 
-void QtVideoController::onError(const QString& message) {
-    if (disposed()) return;
-    _state.error = message.isEmpty() ? "the media cannot be played" : message.toStdString();
-    // Once ready, the picture it has stays; the error is still reported to the listeners.
-    if (opening()) {
-        setReadiness(Readiness::failed);
-        if (!finishInitialisation(_state.error)) return;
-    } else {
-        (void)notify();
+void QtVideoController::startStream(bool audible) {
+    auto feed = std::make_shared<Feed>();
+    feed->relay = UiRelay::create();
+    feed->reports = {[this](const QVideoFrame& frame) { onFrame(frame); }, [this] { onPrerolled(); },
+                     [this] { onEnd(); }, [this] { onDuration(); },
+                     [this](const std::string& message) { onError(message); }};
+    GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
+    GstElement* videoSink = pipeline != nullptr ? makeVideoSink(*feed) : nullptr;
+    if (pipeline == nullptr || videoSink == nullptr) {
+        if (pipeline != nullptr) gst_object_unref(gst_object_ref_sink(pipeline));
+        feed->relay->post([this] { onError("GStreamer's playback elements are missing"); });
+        _stream = std::make_unique<Stream>(Stream{nullptr, nullptr, feed, false});
+        return;
     }
+    gst_object_ref_sink(pipeline);
+    ++livePipelines;
+    g_object_weak_ref(G_OBJECT(pipeline), pipelineFinalised, nullptr);
+    // The pipeline keeps the feed until it is finalised, after its streaming threads are joined.
+    g_object_set_data_full(G_OBJECT(pipeline), "kinlo-feed", new std::shared_ptr<Feed>(feed), releaseFeed);
+    const std::string uri = uriOf(_source);
+    g_object_set(pipeline, "uri", uri.c_str(), "video-sink", videoSink, "flags",
+                 audible ? kPlayVideo | kPlayAudio | kPlaySoftVolume : kPlayVideo, nullptr);
+    if (audible) g_object_set(pipeline, "audio-sink", makeCountedAudioSink(*feed), "volume", _state.volume, nullptr);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, onBusMessage, feed.get(), nullptr);
+    gst_object_unref(bus);
+    _stream = std::make_unique<Stream>(Stream{pipeline, videoSink, feed, audible});
+    ++_loads;
+    _prerolled = false;
+    // Asynchronous: the first frame and the preroll's end come through the relay. A failure to
+    // start is posted on the bus as an error too.
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+}
+
+// The relay first, so nothing more of this pipeline reaches the controller; then its streaming
+// threads are stopped and joined off the UI thread.
+void QtVideoController::retireStream() {
+    if (!_stream) return;
+    const std::unique_ptr<Stream> stream = std::move(_stream);
+    _audioBuffersRetired += stream->feed->audioBuffers.load();
+    stream->feed->relay->close();
+    if (stream->videoSink != nullptr) {
+        GstAppSinkCallbacks none{};
+        gst_app_sink_set_callbacks(GST_APP_SINK(stream->videoSink), &none, nullptr, nullptr);
+    }
+    gst::retire(stream->pipeline);
+    returnFreedMemorySoon();
 }
 
 void QtVideoController::onFrame(const QVideoFrame& frame) {
+    // A rebuilt pipeline shows nothing before it is back where the old one was.
+    if (_restore != Restore::none) return;
     if (_frameObserver) {
         const std::weak_ptr<const bool> alive = _alive;
         _frameObserver(frame);
         if (alive.expired()) return;
     }
     if (disposed()) return;
-    // An empty frame would blank the views (the flash of a reload); they keep the last picture.
-    if (!frame.isValid()) return;
     _lastFrame = frame;
     for (const QPointer<QVideoSink>& display : _displays) {
         if (display) display->setVideoFrame(frame);
     }
-    if (_readiness == Readiness::opening || _readiness == Readiness::loaded) {
+    if (_readiness == Readiness::opening && !_framed) {
         const QSize size = frame.size();
         if (size.height() > 0) _state.aspectRatio = static_cast<double>(size.width()) / size.height();
-        arrived(Readiness::framed, Readiness::loaded);
+        _framed = true;
+        if (_prerolled) becomeReady();
     }
 }
 
-void QtVideoController::arrived(Readiness self, Readiness other) {
-    if (_readiness == Readiness::opening) {
-        setReadiness(self);
+void QtVideoController::onPrerolled() {
+    if (disposed()) return;
+    _prerolled = true;
+    if (_restore == Restore::prerolling) {
+        _restore = Restore::seeking;
+        // A seek taken prerolls again; one refused leaves the pipeline where it is.
+        if (seekStream(*std::exchange(_pendingSeek, std::nullopt))) return;
+    }
+    if (_restore == Restore::seeking) {
+        _restore = Restore::none;
+        if (_wantsPlaying && !_backgrounded) startPlaying();
         return;
     }
-    if (_readiness != other) return;
-    setReadiness(Readiness::ready);
+    if (_pendingSeek && seekStream(*std::exchange(_pendingSeek, std::nullopt))) return;
+    if (_readiness != Readiness::opening || !_stream || _stream->pipeline == nullptr) return;
+    g_object_get(_stream->pipeline, "n-audio", &_audioTracks, nullptr);
+    onDuration();
+    if (_framed) becomeReady();
+}
+
+void QtVideoController::becomeReady() {
+    _readiness = Readiness::ready;
     if (!finishInitialisation({})) return;
-    if (_readiness == Readiness::ready && _wantsPlaying) startPlaying();
+    if (_readiness != Readiness::ready) return;
+    if (_wantsPlaying && !_backgrounded) startPlaying();
+    becomeAudibleIfNeeded();
 }
 
-// The audio output is made only when something is to be heard: opening the audio device costs
-// more than the whole first frame, and a muted video never needs it.
+void QtVideoController::onEnd() {
+    if (disposed() || _readiness != Readiness::ready) return;
+    if (_state.looping) {
+        ++_loops;
+        seekStream(0ms);
+        return;
+    }
+    _ended = true;
+    _wantsPlaying = false;
+    gst_element_set_state(_stream->pipeline, GST_STATE_PAUSED);
+    _state.playing = false;
+    (void)notify();
+}
+
+void QtVideoController::onError(const std::string& message) {
+    if (disposed()) return;
+    _state.error = message;
+    // Once ready, the picture it has stays; the error is still reported to the listeners.
+    if (_readiness == Readiness::opening) {
+        _readiness = Readiness::failed;
+        retireStream();
+        (void)finishInitialisation(_state.error);
+        return;
+    }
+    // A rebuilt pipeline that failed shows the picture the old one left.
+    _restore = Restore::none;
+    _state.playing = false;
+    (void)notify();
+}
+
+void QtVideoController::onDuration() {
+    if (disposed() || !_stream || _stream->pipeline == nullptr) return;
+    gint64 duration = 0;
+    if (!gst_element_query_duration(_stream->pipeline, GST_FORMAT_TIME, &duration) || duration <= 0) return;
+    const auto ms = std::chrono::milliseconds(duration / GST_MSECOND);
+    if (ms == _state.duration) return;
+    _state.duration = ms;
+    // During initialisation the readiness tells the listeners.
+    if (_readiness == Readiness::ready) (void)notify();
+}
+
+void QtVideoController::onApplicationState(Qt::ApplicationState state) {
+    if (disposed()) return;
+    _backgrounded = state != Qt::ApplicationActive;
+    // Paused, its clock stopped with it; back in front it waits for play().
+    if (_backgrounded) pause();
+}
+
+// A pipeline built muted has no audio branch: made audible, a video with sound is rebuilt and
+// returns to where it was before it shows anything.
+void QtVideoController::becomeAudibleIfNeeded() {
+    if (_readiness != Readiness::ready || _state.volume == 0.0 || !_stream || _stream->audible ||
+        _audioTracks == 0) {
+        return;
+    }
+    _pendingSeek = streamPosition();
+    _state.position = *_pendingSeek;
+    _restore = Restore::prerolling;
+    retireStream();
+    startStream(true);
+}
+
 void QtVideoController::startPlaying() {
-    attachAudioIfAudible();
-    _player->play();
+    if (!_stream || _stream->pipeline == nullptr) return;
+    if (_ended) {
+        _ended = false;
+        seekStream(0ms);
+    }
+    gst_element_set_state(_stream->pipeline, GST_STATE_PLAYING);
+    if (_state.playing) return;
+    _state.playing = true;
+    (void)notify();
 }
 
-// Qt 6.4's GStreamer player links an audio output into the running pipeline even when the media
-// has no audio track (QGstreamerMediaPlayer::setAudioOutput connects it unconditionally). Its sink
-// then never gets a buffer to preroll on, the pipeline never reaches PLAYING, and the picture
-// stays on its first frame. So sound gets an output only once the media is known to carry some.
-void QtVideoController::attachAudioIfAudible() {
-    if (_audio != nullptr || _state.volume == 0.0 || !_player->hasAudio()) return;
-    _audio = new QAudioOutput(_context.get());
-    _audio->setVolume(static_cast<float>(_state.volume));
-    _player->setAudioOutput(_audio);
+bool QtVideoController::seekStream(std::chrono::milliseconds position) {
+    if (!_stream || _stream->pipeline == nullptr) return false;
+    // Accurate: a paused seek shows the frame at the position, not the key frame before it.
+    return gst_element_seek_simple(_stream->pipeline, GST_FORMAT_TIME,
+                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            static_cast<gint64>(position.count()) * GST_MSECOND) != FALSE;
+}
+
+std::chrono::milliseconds QtVideoController::streamPosition() const {
+    if (_pendingSeek) return *_pendingSeek;
+    // A rebuilt pipeline reports its own position only once it is back.
+    gint64 position = 0;
+    if (!_stream || _stream->pipeline == nullptr || _restore != Restore::none ||
+        !gst_element_query_position(_stream->pipeline, GST_FORMAT_TIME, &position) || position < 0) {
+        return _state.position;
+    }
+    return std::chrono::milliseconds(position / GST_MSECOND);
 }
 
 bool QtVideoController::finishInitialisation(const std::string& error) {
@@ -348,44 +573,58 @@ void QtVideoController::setLooping(bool looping) {
 void QtVideoController::setVolume(double volume) {
     if (disposed()) return;
     _state.volume = std::clamp(volume, 0.0, 1.0);
-    if (_audio != nullptr) {
-        _audio->setVolume(static_cast<float>(_state.volume));
-        _audio->setMuted(_state.volume == 0.0);
-    } else if (_state.playing) {
-        attachAudioIfAudible();
-    }
+    if (_stream && _stream->audible && _stream->pipeline != nullptr)
+        g_object_set(_stream->pipeline, "volume", _state.volume, nullptr);
+    becomeAudibleIfNeeded();
     (void)notify();
 }
 
 void QtVideoController::play() {
-    if (disposed()) return;
+    if (disposed() || _backgrounded) return;
     _wantsPlaying = true;
-    // Before the first frame the player is prerolling; it starts once that is done.
-    if (_readiness == Readiness::ready) startPlaying();
+    // Before the first frame the pipeline prerolls; it starts once that is done.
+    if (_readiness == Readiness::ready && _restore == Restore::none) startPlaying();
 }
 
 void QtVideoController::pause() {
     if (disposed()) return;
     _wantsPlaying = false;
-    if (_readiness == Readiness::ready) _player->pause();
+    if (_readiness != Readiness::ready || !_stream || _stream->pipeline == nullptr) return;
+    _state.position = streamPosition();
+    gst_element_set_state(_stream->pipeline, GST_STATE_PAUSED);
+    if (!_state.playing) return;
+    _state.playing = false;
+    (void)notify();
 }
 
 void QtVideoController::seekTo(std::chrono::milliseconds position) {
     if (disposed()) return;
-    // A seek to the very end decodes nothing on GStreamer and the picture stays as it was; just
-    // short of it the last frame shows.
-    if (_state.duration.count() > 0) position = std::min(position, _state.duration - std::chrono::milliseconds(1));
-    position = std::max(position, std::chrono::milliseconds(0));
-    _player->setPosition(position.count());
+    // A seek to the very end decodes nothing and the picture stays as it was; just short of it the
+    // last frame shows.
+    if (_state.duration.count() > 0) position = std::min(position, _state.duration - 1ms);
+    position = std::max(position, 0ms);
     _state.position = position;
+    _ended = false;
+    // The pipeline takes seeks once prerolled; one asked for earlier waits for that.
+    if (_readiness == Readiness::ready && _restore == Restore::none) {
+        seekStream(position);
+    } else {
+        _pendingSeek = position;
+    }
     (void)notify();
 }
 
 VideoControllerState QtVideoController::state() const {
     VideoControllerState s = _state;
     s.initialized = _readiness == Readiness::ready;
-    if (!disposed()) s.position = std::chrono::milliseconds(_player->position());
+    if (s.initialized) s.position = streamPosition();
     return s;
+}
+
+bool QtVideoController::hasAudioOutput() const { return _stream && _stream->audible && _audioTracks > 0; }
+
+int QtVideoController::audioBuffersPlayed() const {
+    return _audioBuffersRetired + (_stream ? _stream->feed->audioBuffers.load() : 0);
 }
 
 VideoController::ListenerId QtVideoController::addListener(std::function<void()> onChange) {
@@ -396,7 +635,7 @@ VideoController::ListenerId QtVideoController::addListener(std::function<void()>
 
 void QtVideoController::removeListener(ListenerId id) { _listeners.erase(id); }
 
-// Only this adapter's surfaces hold something this player can draw on.
+// Only this adapter's surfaces hold something this controller can draw on.
 void QtVideoController::attachSurface(VideoSurface& surface) {
     if (auto* qt = dynamic_cast<QtVideoSurface*>(&surface)) attachSink(qt->sink());
 }
@@ -429,20 +668,12 @@ bool QtVideoController::notify() {
 
 void QtVideoController::dispose() {
     if (disposed()) return;
-    setReadiness(Readiness::disposed);
+    _readiness = Readiness::disposed;
     _listeners.clear();
     _displays.clear();
     _frameObserver = nullptr;
-    QObject::disconnect(_player, nullptr, _context.get(), nullptr);
-    QObject::disconnect(_sink, nullptr, _context.get(), nullptr);
-    // No stop(): while the media prerolls it waits up to a second for the pipeline on this
-    // thread; destroying the player tears the pipeline down at once. Dispose may run inside one of
-    // the player's own signals, so the objects go in a later turn, silent meanwhile.
-    if (_audio != nullptr) _audio->setMuted(true);
-    retire(_context.release(), _player);
-    _player = nullptr;
-    _sink = nullptr;
-    _audio = nullptr;
+    retireStream();
+    _context.reset();
     _lastFrame = {};
     // Last: a waiter may drop the controller when it resumes.
     auto waiters = std::exchange(_initWaiters, {});

@@ -6,25 +6,26 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kinlo_runtime/platform/video_controller.h"
 
-class QAudioOutput;
-class QMediaPlayer;
 class QObject;
 class QVideoSink;
 
 namespace kinlo {
 
-// A video controller over QMediaPlayer with its own QVideoSink; views attach their display sinks
-// (as QtVideoSurface) and get every frame, so several views can show one controller.
+// A video controller over a GStreamer pipeline of its own; views attach their display sinks (as
+// QtVideoSurface) and get every frame, so several views can show one controller.
 //
-// Initialising loads the media paused and waits for the first frame, so an initialised
-// controller always has a picture (the first frame, or the frame at a sought position: a seek
-// while stopped shows nothing on Qt 6.4). Looping is done here, by seeking to 0 and playing on
-// end of media: the GStreamer backend's own looping stops after a pause and play, and reloading
-// the source would flash an empty frame.
+// Initialising loads the media paused and waits for the first frame, so an initialised controller
+// always has a picture (the first frame, or the frame at a sought position). Looping is done here,
+// by seeking to 0 on end of media; the views keep the last picture meanwhile, so no empty frame
+// ever shows. Sound is decided when the pipeline starts, one turn after initialize(): a muted
+// video opens no audio device (that costs more than the first frame); made audible later, it is
+// rebuilt at its position. Without background playback, leaving the foreground pauses it, and it
+// stays paused on return until the next play().
 //
 // Any listener or awaiter may drop the last reference to the controller from inside its call: every
 // loop that calls out checks, after each call, that the controller still exists.
@@ -51,55 +52,62 @@ public:
     void attachSurface(VideoSurface& surface) override;
     void detachSurface(VideoSurface& surface) override;
 
-    // Every frame the player delivers, valid or not, as it arrives (measurements and tests).
+    // Every frame the pipeline delivers, as it arrives on the UI thread (measurements and tests).
     using FrameObserver = std::function<void(const QVideoFrame&)>;
     void observeFrames(FrameObserver observer) { _frameObserver = std::move(observer); }
 
     const VideoSource& source() const { return _source; }
     const VideoPlayerOptions& options() const { return _options; }
-    // Whether sound goes to an audio output (only once playing at a volume above 0, and only for
-    // media with an audio track).
-    bool hasAudioOutput() const { return _audio != nullptr; }
+    // Whether sound goes to an audio sink: the pipeline was made audible (volume above 0) and the
+    // media has an audio track.
+    bool hasAudioOutput() const;
+    // Buffers of sound that reached the audio sink, over all of this controller's pipelines (tests).
+    int audioBuffersPlayed() const;
     // How often the media was (re)loaded and looped; a loop never reloads.
     int loads() const { return _loads; }
     int loops() const { return _loops; }
-    // How many of these controllers' media objects exist, the disposed ones not yet deleted
-    // included (tests and measurements: a screen that is gone leaves none).
+    // How many of these controllers' pipelines exist, the disposed ones not yet torn down included
+    // (tests and measurements: a screen that is gone leaves none).
     static int liveMediaPlayers();
-    // Deletes at once the media objects of disposed controllers that still wait to go (they go by
-    // themselves within a second): for a module that stops, and at exit.
+    // Returns once the pipelines of disposed controllers are torn down (they go by themselves, off
+    // the UI thread): for a module that stops, and at exit.
     static void releaseRetiredPlayers();
+
+    // One load of the media: its pipeline and what its streaming threads share with it.
+    struct Stream;
 
 private:
     using Resolve = std::function<void(bool)>;
     using Reject = std::function<void(std::exception_ptr)>;
 
-    // The way to a first picture. Qt 6.4 reports the loaded status and the first frame in either
-    // order, and both are needed: a seek before the loaded status is lost, and a view needs a frame.
     enum class Readiness {
         idle,      // no media asked for yet
-        opening,   // the media is loading, paused: neither the loaded status nor the first frame yet
-        loaded,    // the loaded status came; the first frame not yet
-        framed,    // the first frame came; the loaded status not yet
-        ready,     // initialised: both came
+        opening,   // the pipeline prerolls: the first frame and the preroll's end both needed
+        ready,     // initialised
         failed,    // the media cannot be played (_state.error says why)
         disposed,  // every call does nothing from now on
     };
-    bool opening() const {
-        return _readiness == Readiness::opening || _readiness == Readiness::loaded || _readiness == Readiness::framed;
-    }
+    // A pipeline rebuilt to become audible returns to where the old one was before it shows.
+    enum class Restore { none, prerolling, seeking };
 
+    void open();
+    void startStream(bool audible);
+    void retireStream();
+    // The pipeline's reports, on the UI thread through its relay.
+    void onFrame(const QVideoFrame& frame);
+    void onPrerolled();
+    void onEnd();
+    void onError(const std::string& message);
+    void onDuration();
+    void onApplicationState(Qt::ApplicationState state);
+    void becomeReady();
+    void becomeAudibleIfNeeded();
+    void startPlaying();
+    // Whether the pipeline took the seek (it then prerolls again).
+    bool seekStream(std::chrono::milliseconds position);
+    std::chrono::milliseconds streamPosition() const;
     void attachSink(QVideoSink* sink);
     void detachSink(QVideoSink* sink);
-    // Every change of `_readiness` goes through here: it counts the controllers opening their media.
-    void setReadiness(Readiness readiness);
-    void onStatus(int status);
-    void onError(const QString& message);
-    void onFrame(const QVideoFrame& frame);
-    // The loaded status or the first frame arrived: `other` is the state that already had the other one.
-    void arrived(Readiness self, Readiness other);
-    void startPlaying();
-    void attachAudioIfAudible();
     // These call out: each returns false when a callee dropped the controller, which is then gone;
     // the caller returns at once, touching no member.
     [[nodiscard]] bool finishInitialisation(const std::string& error);
@@ -107,10 +115,9 @@ private:
 
     VideoSource _source;
     VideoPlayerOptions _options;
+    // The receiver of the application's signals and of the deferred start; goes with the controller.
     std::unique_ptr<QObject> _context;
-    QMediaPlayer* _player = nullptr;
-    QVideoSink* _sink = nullptr;
-    QAudioOutput* _audio = nullptr;
+    std::unique_ptr<Stream> _stream;
     std::vector<QPointer<QVideoSink>> _displays;
     std::vector<std::pair<Resolve, Reject>> _initWaiters;
     std::map<ListenerId, std::function<void()>> _listeners;
@@ -120,7 +127,17 @@ private:
     // Everything but `initialized`, which state() reads from the readiness.
     VideoControllerState _state;
     Readiness _readiness = Readiness::idle;
+    bool _prerolled = false;
+    bool _framed = false;
     bool _wantsPlaying = false;
+    bool _ended = false;
+    // Left the foreground without background playback: play() waits for the return.
+    bool _backgrounded = false;
+    Restore _restore = Restore::none;
+    // A seek asked for before the pipeline could take one, or the position a rebuild returns to.
+    std::optional<std::chrono::milliseconds> _pendingSeek;
+    int _audioTracks = 0;
+    int _audioBuffersRetired = 0;
     // Expires with the controller: a loop that calls out holds a weak reference to it.
     std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
     int _loads = 0;
