@@ -259,7 +259,7 @@ TEST_F(QtAudioPlayerTest, TwoCuesAppendedInOneTurnPlayInOrderWithoutHoldingTheUi
     EXPECT_LT(watch.longestMs(), 50) << "the UI thread was held";
     EXPECT_EQ(whats(heard.events), (std::vector<std::string>{"ended " + kHalfWay, "ended " + kCountdown})) << timeline(heard);
     ASSERT_EQ(heard.loads.size(), 2u);
-    // 0.86 s and 3.87 s long, both starting with 50 ms of encoder delay.
+    // 0.86 s and 3.87 s long.
     const long long halfWay = msBetween(heard.loads[0].at, heard.events[0].at);
     const long long countdown = msBetween(heard.loads[1].at, heard.events[1].at);
     EXPECT_GE(halfWay, 700) << timeline(heard);
@@ -299,6 +299,27 @@ TEST_F(QtAudioPlayerTest, TwoCuesJumpedToInOneTurnAreBothHeard) {
     EXPECT_LT(watch.longestMs(), 50) << "the UI thread was held";
     EXPECT_EQ(whats(heard.events), (std::vector<std::string>{"ended " + kCountdown})) << timeline(heard);
     EXPECT_EQ(SoundOutput::instance().voicesStarted() - startedBefore, 2u);
+}
+
+// A cue is heard the moment it starts: its decoded sound opens with the tone, not with the
+// silence an mp3 encoder puts before it.
+TEST_F(QtAudioPlayerTest, BundledCuesStartWithTheirSoundNotTheEncodersSilence) {
+    for (const std::string& cue : {kHalfWay, kCountdown}) {
+        SCOPED_TRACE(cue);
+        std::shared_ptr<const PcmSound> sound;
+        bool answered = false;
+        sound = SoundLibrary::instance().request(bundledAssetUrl(cue), [&](std::shared_ptr<const PcmSound> s, const std::string&) {
+            sound = std::move(s);
+            answered = true;
+        });
+        if (!sound) runEventLoopUntil([&] { return answered; }, 10s);
+        ASSERT_TRUE(sound);
+        // The first 5 ms.
+        const std::size_t first = std::min<std::size_t>(sound->samples.size(), pcm::kRate / 200 * pcm::kChannels);
+        int loudest = 0;
+        for (std::size_t i = 0; i < first; ++i) loudest = std::max(loudest, std::abs(static_cast<int>(sound->samples[i])));
+        EXPECT_GT(loudest, 1000);
+    }
 }
 
 // A restarted exercise rebuilds its playlist (clear, the spoken name and tip again, play), at any

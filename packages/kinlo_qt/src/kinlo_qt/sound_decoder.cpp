@@ -3,6 +3,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "kinlo_qt/gst_runtime.h"
@@ -10,6 +11,21 @@
 #include "kinlo_qt/ui_relay.h"
 
 namespace kinlo {
+
+namespace {
+// An mp3 decoder hands out the encoder's delay as silence first: each cue would be late by it
+// (50 ms for the bundled ones). Near-silence at the start goes, up to what no pause of speech is.
+constexpr std::int16_t kSilence = 16;
+constexpr std::size_t kLongestLeadIn = pcm::kRate / 10 * pcm::kChannels;
+
+void dropLeadingSilence(std::vector<std::int16_t>& samples) {
+    std::size_t lead = 0;
+    const std::size_t limit = std::min(samples.size(), kLongestLeadIn);
+    while (lead < limit && samples[lead] >= -kSilence && samples[lead] <= kSilence) ++lead;
+    lead -= lead % pcm::kChannels;
+    if (lead < samples.size()) samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(lead));
+}
+}  // namespace
 
 // Shared by the UI thread, the decoding worker and the pipeline's streaming threads; each
 // GStreamer callback holds it until its element is gone.
@@ -221,6 +237,7 @@ void SoundDecoder::Job::finish(std::string error) {
         if (error.empty() && _samples.empty()) error = "there is no sound in it";
         if (error.empty()) {
             auto decoded = std::make_shared<PcmSound>();
+            dropLeadingSilence(_samples);
             decoded->samples = std::move(_samples);
             sound = std::move(decoded);
         }
