@@ -132,6 +132,41 @@ TEST_F(PrescriptionView, TheEndPreviewsTheNextWhichTakesThePlaceOfTheFinishedOne
     EXPECT_TRUE(waitText("Chin Tucks"));
 }
 
+// The cues shown, the sound settings do not pause, so the countdown can end behind them: the
+// preview opens over the settings and then the next exercise takes the finished one's place. The
+// settings go with the page they were opened from, in the stack and on screen alike.
+TEST_F(PrescriptionView, ThePreviewReplacingThePageUnderTheSettingsTakesThemAlong) {
+    openExercise(1, 0, neckList(3));
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(tapControl("Pause"));
+    ASSERT_TRUE(tapControl("Show instructions"));
+    ASSERT_TRUE(ui().waitFor([&] { return player()->isPlaying(); }));
+    ASSERT_TRUE(tapControl("Audio settings"));
+    ASSERT_TRUE(waitTop("prescription-audio-settings"));
+    EXPECT_TRUE(player()->isPlaying());
+    EXPECT_TRUE(waitDrawnAsStacked());
+
+    ASSERT_TRUE(waitTop("prescription-preview", 8000ms));
+    EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription", "prescription-audio-settings",
+                                                      "prescription-preview"}));
+    EXPECT_TRUE(waitDrawnAsStacked());
+
+    ASSERT_TRUE(ui().waitFor([&] { return _module.topRoute() == "prescription" && topArgument("prescribedExerciseId") == 2; },
+                             9000ms));
+    EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription"}));
+    EXPECT_TRUE(waitDrawnAsStacked()) << ::testing::PrintToString(drawnRoutes());
+    ASSERT_TRUE(waitShown("prescriptionContent", 8000ms));
+    ASSERT_TRUE(ui().waitFor([&] { return player() && player()->name() == "Chin Tucks"; }));
+    EXPECT_EQ(shown("kinloDialogBarrier"), nullptr);
+    shot("replaced-under-settings");
+
+    // Back leaves the new page for the list, on screen too.
+    ASSERT_TRUE(tapControl("Back"));
+    ASSERT_TRUE(waitTop("prescriptions"));
+    EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions"}));
+    EXPECT_TRUE(waitDrawnAsStacked()) << ::testing::PrintToString(drawnRoutes());
+}
+
 TEST_F(PrescriptionView, ThePreviewsBackArrowOnlyClosesIt) {
     openExercise(1, 0, neckList(2));
     ASSERT_TRUE(waitTop("prescription-preview", 10000ms));
