@@ -90,6 +90,27 @@ TEST_F(PrescriptionView, PlaysOnceTheVideoIsReadyAndPausesAndShowsTheCues) {
     EXPECT_TRUE(ui().waitFor([&] { return shown("prescriptionControls") != nullptr && control("Show instructions"); }));
 }
 
+// A duration keeps its 64 bits: 4294967326 s is not 30 s, and 2^31 s does not end at once.
+TEST_F(PrescriptionView, ADurationPast32BitsIsPlayedAsGiven) {
+    struct Case {
+        std::int64_t id;
+        std::int64_t seconds;
+        const char* shown;  // minutes and seconds of the whole duration, as the countdown starts
+    };
+    for (const Case& c : {Case{11, 4294967326, "71582788:4"}, Case{12, 2147483648, "35791394:0"}}) {
+        SCOPED_TRACE(c.seconds);
+        _harness.reset();
+        openExercise(c.id, 0, Json::array({segment(1, "Neck", Json::array({prescribed(c.id, "Long", c.seconds, "neck")}))}));
+        EXPECT_EQ(player()->durationSeconds(), c.seconds);
+        ASSERT_TRUE(waitPlaying());
+        ui().waitFor([] { return false; }, 1200ms);
+        EXPECT_TRUE(timeShown().startsWith(c.shown)) << timeShown().toStdString();
+        EXPECT_TRUE(player()->isPlaying());
+        EXPECT_FALSE(player()->ended());
+        EXPECT_EQ(_module.topRoute(), "prescription");
+    }
+}
+
 TEST_F(PrescriptionView, TheSoundButtonPausesForTheSettingsAndConfirmPlaysOn) {
     openExercise(1, 0, neckList(30));
     ASSERT_TRUE(waitPlaying());
