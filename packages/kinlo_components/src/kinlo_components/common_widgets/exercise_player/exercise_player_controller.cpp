@@ -264,15 +264,25 @@ void ExercisePlayerController::tapNext() {
 
 void ExercisePlayerController::tapCues() {
     if (_disposed) return;
-    // Only the countdown: the video and the sounds are left as they are.
+    // Only the countdown: the video and the sounds are left as they are. A countdown already at 0
+    // that is started again ends again at once, as with play.
+    const bool endsAgain = !_timerController->running() && _timerController->finished();
     if (_timerController->running()) {
         _timerController->stop();
     } else {
         _timerController->start();
     }
     _showCues = !_showCues;
+    if (endsAgain) {
+        runEndAction();
+        return;
+    }
     notify();
 }
+
+void ExercisePlayerController::stopPlayback() { _stopTimerVideo(); }
+
+void ExercisePlayerController::resumePlayback() { _playTimerVideo(false); }
 
 void ExercisePlayerController::tapSound() {
     if (_disposed || _settingsOpen || !_actions.showAudioSettings) return;

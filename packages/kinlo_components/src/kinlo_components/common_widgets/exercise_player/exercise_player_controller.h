@@ -122,6 +122,10 @@ public:
     void tapNext();
     void tapCues();
     void tapSound();
+    // The screen's own stop and resume (a leave dialog): the countdown, the video and the sound,
+    // whether the cues show or not.
+    void stopPlayback();
+    void resumePlayback();
     // The host application went to the background: only the sound stops.
     void applicationPaused();
     void dispose();

@@ -341,6 +341,37 @@ TEST_F(DemoSession, TheArrowsAndTheirTexts) {
     EXPECT_EQ(run->exercise(), nullptr);
 }
 
+// The back arrow stops the countdown, the video and the sound, with the cues shown or not; "Stay
+// and Finish" plays all three again.
+TEST_F(DemoSession, TheBackArrowStopsPlaybackAndStayingResumesIt) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    open();
+    run->phase()->forward();
+    for (const bool cuesShown : {false, true}) {
+        SCOPED_TRACE(cuesShown ? "cues shown" : "cues hidden");
+        run->comingUp()->forward();
+        walkUntil(nowMs() + 200);
+        ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+        WorkoutExerciseScreen* screen = run->exercise();
+        const auto* video = dynamic_cast<const FakeVideoController*>(screen->player().videoController().get());
+        ASSERT_NE(video, nullptr);
+        ASSERT_TRUE(video->state().playing);
+        if (cuesShown) screen->player().tapCues();
+        screen->leaveRequested();
+        EXPECT_FALSE(screen->player().isPlaying());
+        EXPECT_FALSE(video->state().playing);
+        EXPECT_FALSE(screen->player().audioPlayer().playing());
+        const std::int64_t stoppedAt = screen->player().currentSeconds();
+        walkUntil(nowMs() + 3000);
+        EXPECT_EQ(screen->player().currentSeconds(), stoppedAt);
+        screen->stayAndFinish();
+        EXPECT_TRUE(screen->player().isPlaying());
+        EXPECT_TRUE(video->state().playing);
+        EXPECT_TRUE(screen->player().audioPlayer().playing());
+        screen->player().tapNext();
+    }
+}
+
 TEST_F(DemoSession, BackInPhaseOneClosesTheSession) {
     ASSERT_NO_FATAL_FAILURE(load());
     dropOnClose = true;

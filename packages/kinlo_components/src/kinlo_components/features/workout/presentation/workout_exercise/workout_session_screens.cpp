@@ -197,11 +197,11 @@ std::string WorkoutExerciseScreen::moveLabel() const {
 }
 
 void WorkoutExerciseScreen::leaveRequested() {
-    if (_player && _player->isPlaying()) _player->tapPlayPause();
+    if (_player) _player->stopPlayback();
 }
 
 void WorkoutExerciseScreen::stayAndFinish() {
-    if (_player && !_player->isPlaying()) _player->tapPlayPause();
+    if (_player) _player->resumePlayback();
 }
 
 void WorkoutExerciseScreen::dispose() {
