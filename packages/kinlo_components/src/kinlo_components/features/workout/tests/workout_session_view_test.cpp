@@ -235,6 +235,8 @@ TEST_F(WorkoutSessionView, SmallScreenGetsTheSmallVideoAndTheLastMoveSaysSo) {
     ASSERT_TRUE(ui().tapObject("cuesButton"));
     ASSERT_TRUE(shows("Keep your back flat"));
     EXPECT_NE(ui().findByText("Breathe out as you lift"), nullptr);
+    // A 270-high box, however short the cues.
+    EXPECT_EQ(named("exerciseCues")->height(), 270);
     EXPECT_TRUE(waitFor([&] { return ui().visibleTextsContaining({"Last move"}).isEmpty(); }));
     shot("session_exercise_cues");
     ASSERT_TRUE(ui().tapObject("cuesButton"));
@@ -246,6 +248,26 @@ TEST_F(WorkoutSessionView, SmallScreenGetsTheSmallVideoAndTheLastMoveSaysSo) {
     EXPECT_NE(ui().findByText("5 min"), nullptr);
     EXPECT_EQ(_module.container().read(usageDataManagerProvider).workoutsCompleted, 1);
     shot("session_complete");
+}
+
+// From 670 high the video is 300 x 300, and the whole screen still fits: nothing to scroll to
+// reach the controls.
+TEST_F(WorkoutSessionView, AtTheSmallestHeightForTheLargeVideoTheControlsAreInTheWindow) {
+    openSession(workoutJson(), 670);
+    ASSERT_TRUE(shows("STARTING IN"));
+    ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
+    ASSERT_TRUE(shows("GET READY"));
+    ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
+    ASSERT_TRUE(waitFor([&] { return named("playButton") != nullptr && named("playButton")->isVisible(); }));
+    ui().waitFor([] { return false; }, 600ms);
+    EXPECT_EQ(named("exerciseVideoArea")->height(), 300);
+    for (const char* control : {"playButton", "previousButton", "nextButton"}) {
+        QQuickItem* button = named(control);
+        const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        EXPECT_LE(box.bottom(), 670) << control;
+        EXPECT_GE(box.top(), 0) << control;
+    }
+    shot("session_exercise_670");
 }
 
 TEST_F(WorkoutSessionView, AWorkoutWithoutMovesShowsItsOwnScreenWithAWayBack) {
