@@ -4,6 +4,7 @@
 #include <date/iso_week.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <optional>
@@ -81,14 +82,14 @@ std::optional<date::sys_days> dayOf(std::string_view d) {
 // leap second of a day's last minute, each read as the instant after.
 std::optional<Micros> timeOf(std::string_view t) {
     if (!digits(t, 0, 2)) return std::nullopt;
-    int fields[3] = {number(t, 0, 2), 0, 0};
-    int count = 1;
+    std::array<int, 3> fields = {number(t, 0, 2), 0, 0};
+    std::size_t count = 1;
     std::size_t at = 2;
     const bool extended = at < t.size() && t[at] == ':';
     while (count < 3 && at < t.size() && t[at] != '.' && t[at] != ',') {
         if (extended && t[at++] != ':') return std::nullopt;
         if (!digits(t, at, 2)) return std::nullopt;
-        fields[count++] = number(t, at, 2);
+        fields.at(count++) = number(t, at, 2);
         at += 2;
     }
     std::int64_t fraction = 0;
@@ -107,8 +108,9 @@ std::optional<Micros> timeOf(std::string_view t) {
     if (minutes > 59 || seconds > 60 || hours > 24) return std::nullopt;
     if (hours == 24 && (minutes != 0 || seconds != 0 || fraction != 0)) return std::nullopt;
     if (seconds == 60 && minutes != 59) return std::nullopt;
-    constexpr std::int64_t kUnits[] = {3'600'000'000, 60'000'000, 1'000'000};
-    return Micros{hours * kUnits[0] + minutes * kUnits[1] + seconds * kUnits[2] + fraction * kUnits[count - 1] / scale};
+    constexpr std::array<std::int64_t, 3> kUnits = {3'600'000'000, 60'000'000, 1'000'000};
+    return Micros{hours * kUnits[0] + minutes * kUnits[1] + seconds * kUnits[2] +
+                  fraction * kUnits.at(count - 1) / scale};
 }
 
 }  // namespace
