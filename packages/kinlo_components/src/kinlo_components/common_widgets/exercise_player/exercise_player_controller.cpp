@@ -33,8 +33,8 @@ ExercisePlayerController::ExercisePlayerController(ExercisePlayerPlatform platfo
     _videoController->setLooping(true);
     _audioController = std::make_unique<AudioPlaylistPlayer>(platform.audio.create());
     _timerController = std::make_unique<CountdownTimer>(
-        _scheduler, _exercise.durationSeconds, [this](std::int64_t seconds) { onSeconds(seconds); }, [this] { onEnd(); },
-        CountdownOptions{.rounding = CountdownRounding::down, .reportOnReset = true});
+        _scheduler, _exercise.durationSeconds, [this](std::int64_t seconds) { onSeconds(seconds); },
+        [this] { onEnd(); }, CountdownOptions{.rounding = CountdownRounding::down, .reportOnReset = true});
     if (_variant.startsAtOnce) _playTimerVideo(false);
     start(_startVideo());
 }

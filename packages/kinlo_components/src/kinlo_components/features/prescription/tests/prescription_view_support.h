@@ -186,7 +186,8 @@ protected:
             names.push_back(page ? page->objectName().toStdString() : std::string("?"));
         }
         for (const QVariant& dialog : dialogs->property("open").toList())
-            if (auto* item = qvariant_cast<QQuickItem*>(dialog)) names.push_back(item->objectName().toStdString());
+            if (auto* item = qvariant_cast<QQuickItem*>(dialog))
+                names.push_back(item->objectName().toStdString());
         return names;
     }
     bool waitDrawnAsStacked(std::chrono::milliseconds timeout = 3000ms) {

@@ -100,7 +100,9 @@ TEST_F(PrescriptionView, ADurationPast32BitsIsPlayedAsGiven) {
     for (const Case& c : {Case{11, 4294967326, "71582788:4"}, Case{12, 2147483648, "35791394:0"}}) {
         SCOPED_TRACE(c.seconds);
         _harness.reset();
-        openExercise(c.id, 0, Json::array({segment(1, "Neck", Json::array({prescribed(c.id, "Long", c.seconds, "neck")}))}));
+        openExercise(
+            c.id, 0,
+            Json::array({segment(1, "Neck", Json::array({prescribed(c.id, "Long", c.seconds, "neck")}))}));
         EXPECT_EQ(player()->durationSeconds(), c.seconds);
         ASSERT_TRUE(waitPlaying());
         ui().waitFor([] { return false; }, 1200ms);
@@ -168,12 +170,14 @@ TEST_F(PrescriptionView, ThePreviewReplacingThePageUnderTheSettingsTakesThemAlon
     EXPECT_TRUE(waitDrawnAsStacked());
 
     ASSERT_TRUE(waitTop("prescription-preview", 8000ms));
-    EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription", "prescription-audio-settings",
-                                                      "prescription-preview"}));
+    EXPECT_EQ(routeNames(),
+              (std::vector<std::string>{"prescriptions", "prescription", "prescription-audio-settings",
+                                        "prescription-preview"}));
     EXPECT_TRUE(waitDrawnAsStacked());
 
-    ASSERT_TRUE(ui().waitFor([&] { return _module.topRoute() == "prescription" && topArgument("prescribedExerciseId") == 2; },
-                             9000ms));
+    ASSERT_TRUE(ui().waitFor(
+        [&] { return _module.topRoute() == "prescription" && topArgument("prescribedExerciseId") == 2; },
+        9000ms));
     EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription"}));
     EXPECT_TRUE(waitDrawnAsStacked()) << ::testing::PrintToString(drawnRoutes());
     ASSERT_TRUE(waitShown("prescriptionContent", 8000ms));

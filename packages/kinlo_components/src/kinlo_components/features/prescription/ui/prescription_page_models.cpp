@@ -182,13 +182,13 @@ void PrescriptionContentModel::start() {
     const PrescriptionPosition position{_record->id, optionalIndex(_index)};
     const bool custom = _customAction.isCallable();
 
-    PlayerExercise exercise{.durationSeconds = _record->recommendedDuration,
-                            .videoUrl = _record->exerciseVideo,
-                            .cachedVideoPath = _cachedFile.isEmpty() ? std::nullopt
-                                                                     : std::optional(_cachedFile.toStdString()),
-                            .nameAudioUrl = _record->exerciseAudioName,
-                            .tipAudioUrl = _record->exerciseAudioCue,
-                            .cues = {}};
+    PlayerExercise exercise{
+        .durationSeconds = _record->recommendedDuration,
+        .videoUrl = _record->exerciseVideo,
+        .cachedVideoPath = _cachedFile.isEmpty() ? std::nullopt : std::optional(_cachedFile.toStdString()),
+        .nameAudioUrl = _record->exerciseAudioName,
+        .tipAudioUrl = _record->exerciseAudioCue,
+        .cues = {}};
     for (const auto& cue : _record->exerciseCues) exercise.cues.push_back(cue.label);
 
     Container* box = &container();

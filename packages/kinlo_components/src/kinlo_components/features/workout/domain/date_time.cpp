@@ -52,16 +52,17 @@ std::optional<date::sys_days> dayOf(std::string_view d) {
         return date::sys_days{year / date::January / 1} + date::days{day - 1};
     };
     const auto week = [&](std::size_t at, std::size_t weekday) -> std::optional<date::sys_days> {
-        const iso_week::year_weeknum_weekday ywd{iso_week::year{number(d, 0, 4)},
-                                                 iso_week::weeknum(static_cast<unsigned>(number(d, at, 2))),
-                                                 iso_week::weekday(static_cast<unsigned>(number(d, weekday, 1)))};
+        const iso_week::year_weeknum_weekday ywd{
+            iso_week::year{number(d, 0, 4)}, iso_week::weeknum(static_cast<unsigned>(number(d, at, 2))),
+            iso_week::weekday(static_cast<unsigned>(number(d, weekday, 1)))};
         if (!ywd.ok()) return std::nullopt;
         return date::sys_days{ywd};
     };
     switch (d.size()) {
         case 10:
             if (d[4] == '-' && d[7] == '-' && digits(d, 5, 2) && digits(d, 8, 2)) return calendar(5, 8);
-            if (d[4] == '-' && d[5] == 'W' && d[8] == '-' && digits(d, 6, 2) && digits(d, 9, 1)) return week(6, 9);
+            if (d[4] == '-' && d[5] == 'W' && d[8] == '-' && digits(d, 6, 2) && digits(d, 9, 1))
+                return week(6, 9);
             break;
         case 8:
             if (digits(d, 4, 4)) return calendar(4, 6);

@@ -353,7 +353,8 @@ TEST_F(DemoSession, TheBackArrowStopsPlaybackAndStayingResumesIt) {
         walkUntil(nowMs() + 200);
         ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
         WorkoutExerciseScreen* screen = run->exercise();
-        const auto* video = dynamic_cast<const FakeVideoController*>(screen->player().videoController().get());
+        const auto* video =
+            dynamic_cast<const FakeVideoController*>(screen->player().videoController().get());
         ASSERT_NE(video, nullptr);
         ASSERT_TRUE(video->state().playing);
         if (cuesShown) screen->player().tapCues();

@@ -380,14 +380,16 @@ TEST_F(WorkoutSessionView, BuilderKeepsAnEquipmentIdPast32Bits) {
     answer("question-3", "Strength");
     ASSERT_TRUE(waitFor([&] { return named("buildSessionButton")->isEnabled(); }));
 
-    _overview = _module.container().listen(buildrSessionLoadingControllerProvider, [](const AsyncValue<Workout>&) {});
+    _overview =
+        _module.container().listen(buildrSessionLoadingControllerProvider, [](const AsyncValue<Workout>&) {});
     _http.reply(200, envelope(workoutJson()));
     ASSERT_TRUE(ui().tapObject("buildSessionButton"));
     ASSERT_TRUE(waitFor(
         [&] {
             _backend.advance(20ms);
             return !_http.requests().empty() &&
-                   pathOf(_http.requests().back().url) == "/api/v1/workout_templates/generate_workout_from_attributes";
+                   pathOf(_http.requests().back().url) ==
+                       "/api/v1/workout_templates/generate_workout_from_attributes";
         },
         5000ms));
     const QueryParameters query = queryOf(_http.requests().back().url);
@@ -410,7 +412,8 @@ TEST_F(WorkoutSessionView, AMovesDurationPast32BitsIsPlayedAsGiven) {
         SCOPED_TRACE(c.seconds);
         _harness.reset();
         std::string body = workoutJson();
-        for (std::size_t at = body.find(R"("duration": 8)"); at != std::string::npos; at = body.find(R"("duration": 8)"))
+        for (std::size_t at = body.find(R"("duration": 8)"); at != std::string::npos;
+             at = body.find(R"("duration": 8)"))
             body.replace(at, 13, R"("duration": )" + std::to_string(c.seconds));
         openSession(body);
         ASSERT_TRUE(shows("STARTING IN"));
@@ -418,7 +421,8 @@ TEST_F(WorkoutSessionView, AMovesDurationPast32BitsIsPlayedAsGiven) {
         ASSERT_TRUE(shows("GET READY"));
         ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
         ASSERT_TRUE(waitFor([&] { return named("exerciseTime") != nullptr; }));
-        auto* session = ui().findByObjectName("sessionExercisesPage")->findChild<SessionExercisesPageModel*>();
+        auto* session =
+            ui().findByObjectName("sessionExercisesPage")->findChild<SessionExercisesPageModel*>();
         ASSERT_NE(session, nullptr);
         EXPECT_EQ(session->durationSeconds(), c.seconds);
         ui().waitFor([] { return false; }, 1200ms);

@@ -109,7 +109,8 @@ TEST_F(SessionsView, WithoutCategoriesEveryTemplateIsInTheGridAndNoRecommendedLi
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(pictures[i]->width(), 160);
         // Centred on whole pixels.
-        EXPECT_NEAR(pictures[i]->mapToScene({}).x(), 24 + i * (167 + 8) + (167 - 160) / 2.0, 0.5) << "column " << i;
+        EXPECT_NEAR(pictures[i]->mapToScene({}).x(), 24 + i * (167 + 8) + (167 - 160) / 2.0, 0.5)
+            << "column " << i;
     }
     shot("sessions_grid");
 
@@ -263,7 +264,8 @@ Rectangle {
     const QImage frame = ui().view().grabWindow();
     const std::vector<QSizeF> sizes = {{160, 160}, {72, 72}, {64, 64}};
     for (int i = 0; i < 3; ++i) {
-        const QRectF box = pictures[i]->mapRectToScene(QRectF(0, 0, pictures[i]->width(), pictures[i]->height()));
+        const QRectF box =
+            pictures[i]->mapRectToScene(QRectF(0, 0, pictures[i]->width(), pictures[i]->height()));
         EXPECT_EQ(box.size(), sizes[i]) << i;
         const auto red = [&](QPointF at) { return frame.pixelColor(at.toPoint()) == QColor(Qt::red); };
         EXPECT_TRUE(red(box.center())) << i;
