@@ -49,7 +49,8 @@ qt_add_resources(kinlo_components_qml kinlo_assets
 qt_add_shaders(kinlo_components_qml kinlo_shaders
   PREFIX /kinlo/shaders
   BASE ${KINLO_COMPONENTS_SRC}/common_widgets/ui
-  FILES ${KINLO_COMPONENTS_SRC}/common_widgets/ui/shimmer.frag)
+  FILES ${KINLO_COMPONENTS_SRC}/common_widgets/ui/shimmer.frag
+        ${KINLO_COMPONENTS_SRC}/common_widgets/ui/rounded_corners.frag)
 # The generated type registration includes the headers by file name: every ui/ folder is on the
 # module's private include path.
 target_include_directories(kinlo_components_qml PRIVATE ${ui_dirs})

@@ -4,7 +4,11 @@
 #include "kinlo_components/navigation/routes.h"
 #include "kinlo_runtime/manual_scheduler.h"
 
+#include <functional>
 #include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace kinlo {
 namespace {
@@ -160,6 +164,89 @@ TEST(NavigationStack, PopUntilStopsAtTheNamedRouteAndNeverPopsTheFirst) {
     EXPECT_EQ(stack.entries().size(), 1u);
     EXPECT_FALSE(stack.pop());
 }
+
+// The root view draws pages in one layer and dialogs and sheets over them in another, so the stack
+// holds its pages first and its overlays above them: a page put in place while dialogs are open
+// closes them first, each told it was closed, then takes its place among the pages.
+struct LayerCase {
+    const char* name;
+    std::vector<Route> above;  // over the list page
+    std::function<void(NavigationStack&)> change;
+    std::vector<std::string> seen;  // notifications, in order
+    std::vector<std::string> after;
+    int dialogsClosed;
+};
+
+void PrintTo(const LayerCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlaysStayAbovePages : public ::testing::TestWithParam<LayerCase> {};
+
+Route dialogRoute(const std::string& name) { return Route{name, "KinloDialog", {}, Route::Kind::dialog}; }
+
+TEST_P(OverlaysStayAbovePages, AndThePagesUnderThemAreTheOnesChanged) {
+    const LayerCase& c = GetParam();
+    NavigationStack stack;
+    stack.reset(routes::prescriptions());
+    int closed = 0;
+    for (const Route& route : c.above) {
+        if (route.isOverlay())
+            stack.push(route, [&closed](RouteResult result) { closed += result.is_null() ? 1 : 100; });
+        else
+            stack.push(route);
+    }
+    std::vector<std::string> seen;
+    stack.setObserver([&](NavigationStack::Change change, const NavigationStack::Entry& e) {
+        const char* what[] = {"push ", "pop ", "replace ", "reset "};
+        seen.push_back(what[static_cast<int>(change)] + e.route.name);
+    });
+    c.change(stack);
+    EXPECT_EQ(seen, c.seen);
+    std::vector<std::string> after;
+    for (const auto& entry : stack.entries()) after.push_back(entry.route.name);
+    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(closed, c.dialogsClosed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NavigationStack, OverlaysStayAbovePages,
+    ::testing::Values(
+        LayerCase{"ReplacingThePageUnderADialog",
+                  {routes::prescription(1, 0), dialogRoute("settings")},
+                  [](NavigationStack& s) { s.replace(routes::prescription(2, 1)); },
+                  {"pop settings", "replace prescription"},
+                  {"prescriptions", "prescription"},
+                  1},
+        LayerCase{"ReplacingThePageUnderTwoDialogs",
+                  {routes::prescription(1, 0), dialogRoute("settings"), dialogRoute("preview")},
+                  [](NavigationStack& s) { s.replace(routes::prescription(2, 1)); },
+                  {"pop preview", "pop settings", "replace prescription"},
+                  {"prescriptions", "prescription"},
+                  2},
+        LayerCase{"PushingAPageOverADialog",
+                  {routes::prescription(1, 0), dialogRoute("settings")},
+                  [](NavigationStack& s) { s.push(routes::prescription(2, 1)); },
+                  {"pop settings", "push prescription"},
+                  {"prescriptions", "prescription", "prescription"},
+                  1},
+        LayerCase{"ADialogOverADialogStaysOverIt",
+                  {routes::prescription(1, 0), dialogRoute("settings")},
+                  [](NavigationStack& s) { s.push(dialogRoute("preview")); },
+                  {"push preview"},
+                  {"prescriptions", "prescription", "settings", "preview"},
+                  0},
+        LayerCase{"ReplacingADialogPutsTheNewOneInItsLayer",
+                  {routes::prescription(1, 0), dialogRoute("settings")},
+                  [](NavigationStack& s) { s.replace(dialogRoute("preview")); },
+                  {"pop settings", "push preview"},
+                  {"prescriptions", "prescription", "preview"},
+                  1},
+        LayerCase{"ReplacingAPageWithNothingOverIt",
+                  {routes::prescription(1, 0)},
+                  [](NavigationStack& s) { s.replace(routes::prescription(2, 1)); },
+                  {"replace prescription"},
+                  {"prescriptions", "prescription"},
+                  0}),
+    [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kinlo

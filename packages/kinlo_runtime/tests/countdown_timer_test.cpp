@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,7 @@ namespace {
 
 // What the countdown reported: the remaining seconds, and when (ms since the test began).
 struct Report {
-    int remaining;
+    std::int64_t remaining;
     long atMs;
     bool operator==(const Report&) const = default;
 };
@@ -35,16 +36,18 @@ Step stall(int ms) { return {Op::stall, ms}; }
 
 struct CountdownCase {
     const char* name;
-    int preset;
+    std::int64_t preset;
     std::vector<Step> steps;
     std::vector<Report> reports;
     int ends;
-    int remainingAfter;
+    std::int64_t remainingAfter;
     CountdownOptions options = {};
 };
 
 constexpr CountdownOptions roundedDown{.rounding = CountdownRounding::down};
 constexpr CountdownOptions roundedDownReportingReset{.rounding = CountdownRounding::down, .reportOnReset = true};
+
+void PrintTo(const CountdownCase& c, std::ostream* os) { *os << c.name; }
 
 class CountdownTimerTable : public ::testing::TestWithParam<CountdownCase> {};
 
@@ -56,7 +59,7 @@ TEST_P(CountdownTimerTable, Reports) {
     int ends = 0;
     CountdownTimer countdown(
         scheduler, c.preset,
-        [&](int remaining) {
+        [&](std::int64_t remaining) {
             reports.push_back({remaining, static_cast<long>(std::chrono::duration_cast<Milliseconds>(
                                               scheduler.now() - origin)
                                               .count())});
@@ -122,6 +125,10 @@ const CountdownCase countdownCases[] = {
     {"reset while stopped reports the preset and nothing more", 4, {start(), advance(10), stop(), reset(), advance(9000)},
      {{3, 1}, {4, 10}}, 0, 4, roundedDownReportingReset},
     {"a zero preset rounded down ends in the next turn", 0, {start(), advance(0)}, {}, 1, 0, roundedDown},
+    {"a preset past 32 bits counts down from itself", 4294967326, {start(), advance(2000)},
+     {{4294967325, 1000}, {4294967324, 2000}}, 0, 4294967324},
+    {"a preset of 2^31 seconds does not end at once", 2147483648, {start(), advance(0), advance(1000)},
+     {{2147483647, 1000}}, 0, 2147483647},
 };
 
 INSTANTIATE_TEST_SUITE_P(Countdown, CountdownTimerTable, ::testing::ValuesIn(countdownCases), [](const auto& info) {
@@ -137,7 +144,7 @@ TEST(CountdownTimer, StoppedFromATickDuringAStallReportsNoFurther) {
     std::unique_ptr<CountdownTimer> countdown;
     countdown = std::make_unique<CountdownTimer>(
         scheduler, 5,
-        [&](int remaining) {
+        [&](std::int64_t remaining) {
             reports.push_back(remaining);
             if (remaining == 3) countdown->stop();
         },
@@ -159,7 +166,7 @@ TEST(CountdownTimer, StoppedFromATickOfAStallPastTheEndReportsNoFurtherAndDoesNo
     std::unique_ptr<CountdownTimer> countdown;
     countdown = std::make_unique<CountdownTimer>(
         scheduler, 5,
-        [&](int remaining) {
+        [&](std::int64_t remaining) {
             reports.push_back(remaining);
             if (remaining == 3) countdown->stop();
         },
@@ -189,7 +196,7 @@ TEST(CountdownTimer, DestroyedByItsOwnCallbacks) {
     std::unique_ptr<CountdownTimer> countdown;
     countdown = std::make_unique<CountdownTimer>(
         scheduler, 3,
-        [&](int remaining) {
+        [&](std::int64_t remaining) {
             reports.push_back(remaining);
             if (remaining == 1) countdown.reset();
         },

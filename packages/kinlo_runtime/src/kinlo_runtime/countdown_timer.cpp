@@ -10,22 +10,23 @@ namespace kinlo {
 namespace {
 constexpr Milliseconds kSecond(1000);
 
-int checkedPreset(int seconds) {
+std::int64_t checkedPreset(std::int64_t seconds) {
     if (seconds < 0) throw std::invalid_argument("a countdown needs a preset of 0 seconds or more, not " +
                                                  std::to_string(seconds));
-    return seconds;
+    // Past it the deadline would overflow the clock.
+    return std::min(seconds, CountdownTimer::kLongestPresetSeconds);
 }
 }  // namespace
 
-CountdownTimer::CountdownTimer(Scheduler& scheduler, int presetSeconds, OnTick onTick, OnEnd onEnd,
+CountdownTimer::CountdownTimer(Scheduler& scheduler, std::int64_t presetSeconds, OnTick onTick, OnEnd onEnd,
                                CountdownOptions options)
     : _scheduler(scheduler),
       _presetSeconds(checkedPreset(presetSeconds)),
       _onTick(std::move(onTick)),
       _onEnd(std::move(onEnd)),
       _options(options),
-      _remaining(kSecond * presetSeconds),
-      _reported(presetSeconds) {}
+      _remaining(kSecond * _presetSeconds),
+      _reported(_presetSeconds) {}
 
 void CountdownTimer::start() {
     if (_running || _ended) return;
@@ -46,7 +47,7 @@ void CountdownTimer::stop() {
 
 void CountdownTimer::reset() { reset(_presetSeconds); }
 
-void CountdownTimer::reset(int presetSeconds) {
+void CountdownTimer::reset(std::int64_t presetSeconds) {
     _presetSeconds = checkedPreset(presetSeconds);
     ++_epoch;
     _running = false;
@@ -68,13 +69,13 @@ Milliseconds CountdownTimer::remainingNow() const {
     return std::max(left, Milliseconds(0));
 }
 
-int CountdownTimer::wholeSeconds(Milliseconds left) const {
-    const auto ms = left.count();
-    const auto second = kSecond.count();
-    return static_cast<int>(_options.rounding == CountdownRounding::up ? (ms + second - 1) / second : ms / second);
+std::int64_t CountdownTimer::wholeSeconds(Milliseconds left) const {
+    const std::int64_t ms = left.count();
+    const std::int64_t second = kSecond.count();
+    return _options.rounding == CountdownRounding::up ? (ms + second - 1) / second : ms / second;
 }
 
-Milliseconds CountdownTimer::remainingWhenReported(int seconds) const {
+Milliseconds CountdownTimer::remainingWhenReported(std::int64_t seconds) const {
     if (_options.rounding == CountdownRounding::up) return kSecond * seconds;
     // Rounded down, `seconds` shows from just under one more second left.
     return kSecond * (seconds + 1) - Milliseconds(1);
@@ -97,7 +98,7 @@ void CountdownTimer::fire() {
         if (alive.expired() || _epoch != epoch) return;
     }
     const Milliseconds left = remainingNow();
-    const int whole = wholeSeconds(left);
+    const std::int64_t whole = wholeSeconds(left);
     const std::uint64_t epoch = _epoch;
     // Still running while the crossed seconds are delivered: a stop or reset from one of them
     // ends the delivery, also when the thread was late past the end.

@@ -33,10 +33,12 @@ struct CountdownOptions {
 // catches up after a stall does not lose the time it was late by.
 class CountdownTimer {
 public:
-    using OnTick = std::function<void(int remainingSeconds)>;
+    using OnTick = std::function<void(std::int64_t remainingSeconds)>;
+    // The longest preset the clock can count down (about 250 years); a longer one is held at it.
+    static constexpr std::int64_t kLongestPresetSeconds = 8'000'000'000;
     using OnEnd = std::function<void()>;
 
-    CountdownTimer(Scheduler& scheduler, int presetSeconds, OnTick onTick, OnEnd onEnd,
+    CountdownTimer(Scheduler& scheduler, std::int64_t presetSeconds, OnTick onTick, OnEnd onEnd,
                    CountdownOptions options = {});
     CountdownTimer(const CountdownTimer&) = delete;
     CountdownTimer& operator=(const CountdownTimer&) = delete;
@@ -47,11 +49,11 @@ public:
     void stop();
     // Stops and goes back to the preset (or to a new one); reported only with reportOnReset.
     void reset();
-    void reset(int presetSeconds);
+    void reset(std::int64_t presetSeconds);
 
-    int presetSeconds() const { return _presetSeconds; }
+    std::int64_t presetSeconds() const { return _presetSeconds; }
     // Whole seconds left, rounded as the options say: the last value reported.
-    int remainingSeconds() const { return _reported; }
+    std::int64_t remainingSeconds() const { return _reported; }
     CountdownRounding rounding() const { return _options.rounding; }
     bool running() const { return _running; }
     // Reached zero; stays so until reset.
@@ -59,15 +61,15 @@ public:
 
 private:
     Milliseconds remainingNow() const;
-    int wholeSeconds(Milliseconds left) const;
+    std::int64_t wholeSeconds(Milliseconds left) const;
     // What remains at the moment `seconds` is first reported.
-    Milliseconds remainingWhenReported(int seconds) const;
+    Milliseconds remainingWhenReported(std::int64_t seconds) const;
     void scheduleNext();
     void fire();
     void deliverResetReport();
 
     Scheduler& _scheduler;
-    int _presetSeconds;
+    std::int64_t _presetSeconds;
     OnTick _onTick;
     OnEnd _onEnd;
     CountdownOptions _options;
@@ -76,7 +78,7 @@ private:
     Milliseconds _remaining;
     bool _running = false;
     bool _ended = false;
-    int _reported;
+    std::int64_t _reported;
     // Inside a tick of the current run: a stop then keeps the time at which that tick was due.
     bool _inTick = false;
     // Changes at every start, stop and reset: a callback that changed the state ends a delivery.

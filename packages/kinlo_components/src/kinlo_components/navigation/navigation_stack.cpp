@@ -28,6 +28,7 @@ void NavigationStack::reset(Route root) {
 void NavigationStack::push(Route route) { push(std::move(route), {}); }
 
 void NavigationStack::push(Route route, std::function<void(RouteResult)> onClosed) {
+    if (!route.isOverlay()) closeOverlays();
     _entries.push_back(makeEntry(std::move(route)));
     _entries.back().onClosed = std::move(onClosed);
     notify(Change::push, _entries.back());
@@ -43,6 +44,12 @@ Task<RouteResult> NavigationStack::show(Route route) {
 }
 
 void NavigationStack::replace(Route route) {
+    if (route.isOverlay()) {
+        if (!_entries.empty() && _entries.back().route.isOverlay()) closeTop(nullptr);
+        push(std::move(route));
+        return;
+    }
+    closeOverlays();
     if (_entries.empty()) {
         push(std::move(route));
         return;
@@ -58,6 +65,10 @@ void NavigationStack::closeTop(RouteResult result) {
     _entries.pop_back();
     notify(Change::pop, closed);
     if (closed.onClosed) closed.onClosed(std::move(result));
+}
+
+void NavigationStack::closeOverlays() {
+    while (_entries.size() > 1 && _entries.back().route.isOverlay()) closeTop(nullptr);
 }
 
 bool NavigationStack::pop(RouteResult result) {

@@ -15,7 +15,9 @@ namespace kinlo {
 // What a dialog or page closes with; null when it was closed without a value.
 using RouteResult = nlohmann::ordered_json;
 
-// The module's page stack. Views mirror it; covered pages stay alive underneath.
+// The module's page stack. Views mirror it; covered pages stay alive underneath. Its pages come first
+// and its dialogs and sheets above them, as the root view draws them in two layers: a page put in
+// place while overlays are open closes them first.
 class NavigationStack {
 public:
     struct Entry {
@@ -37,11 +39,14 @@ public:
     // Discards every route and starts again from `root`; notifies before any discarded route's
     // `show` ends (in a later turn, given a scheduler).
     void reset(Route root);
+    // A page closes the overlays above the top page first.
     void push(Route route);
     // Pushes a route that reports what it closes with (null when it is discarded or replaced).
     void push(Route route, std::function<void(RouteResult)> onClosed);
     // Pushes a dialog, sheet or page and completes with what it closes with.
     Task<RouteResult> show(Route route);
+    // A page takes the place of the top page, once the overlays above it are closed; an overlay
+    // takes the place of the top overlay (or goes over the top page).
     void replace(Route route);
     // Closes the top route; does nothing on the first page.
     bool pop(RouteResult result = nullptr);
@@ -55,6 +60,7 @@ public:
 private:
     Entry makeEntry(Route route);
     void closeTop(RouteResult result);
+    void closeOverlays();
     void notify(Change change, const Entry& entry) {
         if (_observer) _observer(change, entry);
     }

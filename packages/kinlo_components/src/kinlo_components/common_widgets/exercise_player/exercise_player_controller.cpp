@@ -33,15 +33,15 @@ ExercisePlayerController::ExercisePlayerController(ExercisePlayerPlatform platfo
     _videoController->setLooping(true);
     _audioController = std::make_unique<AudioPlaylistPlayer>(platform.audio.create());
     _timerController = std::make_unique<CountdownTimer>(
-        _scheduler, _exercise.durationSeconds, [this](int seconds) { onSeconds(seconds); }, [this] { onEnd(); },
-        CountdownOptions{.rounding = CountdownRounding::down, .reportOnReset = true});
+        _scheduler, _exercise.durationSeconds, [this](std::int64_t seconds) { onSeconds(seconds); },
+        [this] { onEnd(); }, CountdownOptions{.rounding = CountdownRounding::down, .reportOnReset = true});
     if (_variant.startsAtOnce) _playTimerVideo(false);
     start(_startVideo());
 }
 
 ExercisePlayerController::~ExercisePlayerController() { dispose(); }
 
-int ExercisePlayerController::currentSeconds() const { return _timerController->remainingSeconds(); }
+std::int64_t ExercisePlayerController::currentSeconds() const { return _timerController->remainingSeconds(); }
 
 std::string ExercisePlayerController::timeText() const { return toMinutesFormat(currentSeconds()); }
 
@@ -200,7 +200,7 @@ Task<void> ExercisePlayerController::_addCountDowndSound() {
     _audioController->seek(_playlist->size() - 1);
 }
 
-Task<void> ExercisePlayerController::_remainingSecondsChanged(int seconds) {
+Task<void> ExercisePlayerController::_remainingSecondsChanged(std::int64_t seconds) {
     // Play is asked for even with the timing cues off.
     if (seconds == _exercise.durationSeconds / 2) {
         auto added = _addHalwaySound();
@@ -214,7 +214,7 @@ Task<void> ExercisePlayerController::_remainingSecondsChanged(int seconds) {
     }
 }
 
-void ExercisePlayerController::onSeconds(int seconds) {
+void ExercisePlayerController::onSeconds(std::int64_t seconds) {
     if (_disposed) return;
     // The sounds first: a listener that pauses on this second also silences its signal.
     start(_remainingSecondsChanged(seconds));
@@ -264,15 +264,25 @@ void ExercisePlayerController::tapNext() {
 
 void ExercisePlayerController::tapCues() {
     if (_disposed) return;
-    // Only the countdown: the video and the sounds are left as they are.
+    // Only the countdown: the video and the sounds are left as they are. A countdown already at 0
+    // that is started again ends again at once, as with play.
+    const bool endsAgain = !_timerController->running() && _timerController->finished();
     if (_timerController->running()) {
         _timerController->stop();
     } else {
         _timerController->start();
     }
     _showCues = !_showCues;
+    if (endsAgain) {
+        runEndAction();
+        return;
+    }
     notify();
 }
+
+void ExercisePlayerController::stopPlayback() { _stopTimerVideo(); }
+
+void ExercisePlayerController::resumePlayback() { _playTimerVideo(false); }
 
 void ExercisePlayerController::tapSound() {
     if (_disposed || _settingsOpen || !_actions.showAudioSettings) return;

@@ -28,7 +28,7 @@ struct ExerciseSoundSettings {
 // What one player plays, taken from a prescribed exercise or a workout exercise.
 struct PlayerExercise {
     // D: the countdown's length in seconds.
-    int durationSeconds = 0;
+    std::int64_t durationSeconds = 0;
     std::string videoUrl;
     // The local copy of the video, when the enclosing screen found one.
     std::optional<std::string> cachedVideoPath;
@@ -98,7 +98,7 @@ public:
     ~ExercisePlayerController();
 
     // What the view shows.
-    int currentSeconds() const;
+    std::int64_t currentSeconds() const;
     // The seconds as minutes and seconds ("1:05").
     std::string timeText() const;
     bool isPlaying() const;
@@ -122,6 +122,10 @@ public:
     void tapNext();
     void tapCues();
     void tapSound();
+    // The screen's own stop and resume (a leave dialog): the countdown, the video and the sound,
+    // whether the cues show or not.
+    void stopPlayback();
+    void resumePlayback();
     // The host application went to the background: only the sound stops.
     void applicationPaused();
     void dispose();
@@ -141,11 +145,11 @@ private:
     void _restartExercise();
     Task<void> _addHalwaySound();
     Task<void> _addCountDowndSound();
-    Task<void> _remainingSecondsChanged(int seconds);
+    Task<void> _remainingSecondsChanged(std::int64_t seconds);
     Task<void> _openAudioSettings();
     Task<void> _startVideo();
 
-    void onSeconds(int seconds);
+    void onSeconds(std::int64_t seconds);
     void onEnd();
     void runEndAction();
     void start(Task<void> task);

@@ -325,6 +325,31 @@ TEST(ExercisePlayer, PlayPauseTwiceResumesTheCountdownWhereItStopped) {
     EXPECT_EQ(since(h.events, 30'000), (std::vector<Event>{{32'500, "end"}}));
 }
 
+// A countdown at 0 that is started again ends again at once, whichever control starts it.
+struct FinishedCase {
+    const char* name;
+    void (ExercisePlayerController::*control)();
+};
+
+class PlayerFinished : public ::testing::TestWithParam<FinishedCase> {};
+
+TEST_P(PlayerFinished, AControlThatStartsTheCountdownRunsTheEndActionAgain) {
+    PlayerHarness h;
+    h.build(3, prescription);
+    h.runUntil(5000);
+    ASSERT_EQ(h.ends, 1);
+    ASSERT_TRUE(h.player->ended());
+    (h.player.get()->*GetParam().control)();
+    EXPECT_EQ(h.ends, 2);
+    h.runUntil(10'000);
+    EXPECT_EQ(h.ends, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Player, PlayerFinished,
+                         ::testing::Values(FinishedCase{"play", &ExercisePlayerController::tapPlayPause},
+                                           FinishedCase{"cues", &ExercisePlayerController::tapCues}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ExercisePlayer, CuesToggledWhilePlayingStopOnlyTheCountdown) {
     PlayerHarness h;
     h.build(30, prescription);

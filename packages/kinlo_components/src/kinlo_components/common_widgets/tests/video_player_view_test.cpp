@@ -294,6 +294,13 @@ VideoPlayerControls {
     EXPECT_EQ(property(play, "size").toDouble(), 96);
     EXPECT_EQ(property(ui().findByObjectName("previousButton"), "size").toDouble(), 48);
     EXPECT_EQ(property(ui().root(), "implicitHeight").toDouble(), 125 + 32);
+    // The theme's drop shadow: #29000000, offset (0, 3), blur 6.
+    QQuickItem* shadow = ui().root()->findChild<QQuickItem*>("kinloShadow", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(property(shadow, "shadowColor").value<QColor>(), QColor::fromRgba(0x29000000));
+    EXPECT_EQ(property(shadow, "offsetX").toDouble(), 0);
+    EXPECT_EQ(property(shadow, "offsetY").toDouble(), 3);
+    EXPECT_EQ(property(shadow, "blur").toDouble(), 6);
     ui().screenshot(QString("video/video_player_controls_%1").arg(c.name));
 
     ASSERT_TRUE(ui().tapObject("playButton"));

@@ -8,6 +8,8 @@ Item {
 
     property string imageUrl
     property int fit: Image.PreserveAspectCrop
+    // The picture's corner radius; 0 for square corners.
+    property real radius: 0
     // Through the media file cache (the image provider "kinlocache" takes the percent-encoded URL in base64).
     property url resolvedSource: imageUrl === "" ? "" : "image://kinlocache/" + Qt.btoa(encodeURIComponent(imageUrl))
 
@@ -34,6 +36,13 @@ Item {
                 asynchronous: true
                 cache: true
                 clip: true
+                // Drawn once into a texture and shown through a rounded mask: one shader pass.
+                layer.enabled: root.radius > 0
+                layer.effect: ShaderEffect {
+                    property size size: Qt.size(width, height)
+                    property real radius: root.radius
+                    fragmentShader: "qrc:/kinlo/shaders/rounded_corners.frag.qsb"
+                }
             }
             BusyIndicator {
                 objectName: "cachedImageProgress"

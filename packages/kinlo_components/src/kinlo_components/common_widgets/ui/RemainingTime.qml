@@ -6,8 +6,9 @@ import Kinlo
 KinloText {
     id: root
 
-    property int seconds: 0
-    property int durationSeconds: 0
+    // Seconds of up to 2^53, which a QML int would cut to 32 bits.
+    property real seconds: 0
+    property real durationSeconds: 0
 
     horizontalAlignment: Text.AlignHCenter
     Accessible.ignored: true

@@ -19,10 +19,6 @@ Item {
     KinloShadow {
         anchors.fill: bar
         source: bar
-        shadowColor: "#14000000"
-        offsetX: 0
-        offsetY: 3
-        blur: 6
         hidden: Theme.hideDropShadow
     }
     Rectangle {

@@ -160,7 +160,7 @@ void AccessibleTimer::setText(const QString& text) {
     emit textChanged();
 }
 
-void AccessibleTimer::setSeconds(int seconds) {
+void AccessibleTimer::setSeconds(qint64 seconds) {
     if (seconds == _seconds) return;
     _seconds = seconds;
     emit secondsChanged();

@@ -41,15 +41,15 @@ class AccessibleTimer : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    Q_PROPERTY(int seconds READ seconds WRITE setSeconds NOTIFY secondsChanged)
+    Q_PROPERTY(qint64 seconds READ seconds WRITE setSeconds NOTIFY secondsChanged)
 
 public:
     explicit AccessibleTimer(QQuickItem* parent = nullptr);
 
     QString text() const { return _text; }
     void setText(const QString& text);
-    int seconds() const { return _seconds; }
-    void setSeconds(int seconds);
+    qint64 seconds() const { return _seconds; }
+    void setSeconds(qint64 seconds);
 
     // Tells a reader that the time changed, so that it reads it out.
     Q_INVOKABLE void announce();
@@ -60,7 +60,7 @@ signals:
 
 private:
     QString _text;
-    int _seconds = 0;
+    qint64 _seconds = 0;
 };
 
 // A layer of the window that a screen reader skips while `covered` is set: a page under an open

@@ -178,9 +178,10 @@ inline const char* kStackView = R"(import QtQuick
 import QtQuick.Templates as T
 import Kinlo
 Item {
-    T.StackView { id: pages; anchors.fill: parent; popExit: Transition {} }
+    T.StackView { id: pages; objectName: "pageStack"; anchors.fill: parent; popExit: Transition {} }
     Item {
         id: dialogs
+        objectName: "dialogLayers"
         anchors.fill: parent
         property var open: []
         function push(page, properties) {

@@ -172,6 +172,27 @@ protected:
         for (const auto& entry : _module.stack().entries()) names.push_back(entry.route.name);
         return names;
     }
+    // The routes the view draws, bottom first: its pages, then its dialogs (each named after its
+    // route). Compared with routeNames(), it shows whether the view still mirrors the stack.
+    std::vector<std::string> drawnRoutes() {
+        std::vector<std::string> names;
+        QQuickItem* pages = ui().findByObjectName("pageStack");
+        QQuickItem* dialogs = ui().findByObjectName("dialogLayers");
+        if (pages == nullptr || dialogs == nullptr) return names;
+        const int depth = pages->property("depth").toInt();
+        for (int i = 0; i < depth; ++i) {
+            QQuickItem* page = nullptr;
+            QMetaObject::invokeMethod(pages, "get", Q_RETURN_ARG(QQuickItem*, page), Q_ARG(int, i));
+            names.push_back(page ? page->objectName().toStdString() : std::string("?"));
+        }
+        for (const QVariant& dialog : dialogs->property("open").toList())
+            if (auto* item = qvariant_cast<QQuickItem*>(dialog))
+                names.push_back(item->objectName().toStdString());
+        return names;
+    }
+    bool waitDrawnAsStacked(std::chrono::milliseconds timeout = 3000ms) {
+        return ui().waitFor([&] { return drawnRoutes() == routeNames(); }, timeout);
+    }
     void shot(const QString& name) { EXPECT_FALSE(_harness->screenshot("prescriptions/" + name).isEmpty()); }
 
     ViewHarness& ui() { return *_harness; }

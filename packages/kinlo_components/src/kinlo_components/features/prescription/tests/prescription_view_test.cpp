@@ -90,6 +90,29 @@ TEST_F(PrescriptionView, PlaysOnceTheVideoIsReadyAndPausesAndShowsTheCues) {
     EXPECT_TRUE(ui().waitFor([&] { return shown("prescriptionControls") != nullptr && control("Show instructions"); }));
 }
 
+// A duration keeps its 64 bits: 4294967326 s is not 30 s, and 2^31 s does not end at once.
+TEST_F(PrescriptionView, ADurationPast32BitsIsPlayedAsGiven) {
+    struct Case {
+        std::int64_t id;
+        std::int64_t seconds;
+        const char* shown;  // minutes and seconds of the whole duration, as the countdown starts
+    };
+    for (const Case& c : {Case{11, 4294967326, "71582788:4"}, Case{12, 2147483648, "35791394:0"}}) {
+        SCOPED_TRACE(c.seconds);
+        _harness.reset();
+        openExercise(
+            c.id, 0,
+            Json::array({segment(1, "Neck", Json::array({prescribed(c.id, "Long", c.seconds, "neck")}))}));
+        EXPECT_EQ(player()->durationSeconds(), c.seconds);
+        ASSERT_TRUE(waitPlaying());
+        ui().waitFor([] { return false; }, 1200ms);
+        EXPECT_TRUE(timeShown().startsWith(c.shown)) << timeShown().toStdString();
+        EXPECT_TRUE(player()->isPlaying());
+        EXPECT_FALSE(player()->ended());
+        EXPECT_EQ(_module.topRoute(), "prescription");
+    }
+}
+
 TEST_F(PrescriptionView, TheSoundButtonPausesForTheSettingsAndConfirmPlaysOn) {
     openExercise(1, 0, neckList(30));
     ASSERT_TRUE(waitPlaying());
@@ -130,6 +153,43 @@ TEST_F(PrescriptionView, TheEndPreviewsTheNextWhichTakesThePlaceOfTheFinishedOne
     EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription"}));
     EXPECT_EQ(topArgument("index"), 1);
     EXPECT_TRUE(waitText("Chin Tucks"));
+}
+
+// The cues shown, the sound settings do not pause, so the countdown can end behind them: the
+// preview opens over the settings and then the next exercise takes the finished one's place. The
+// settings go with the page they were opened from, in the stack and on screen alike.
+TEST_F(PrescriptionView, ThePreviewReplacingThePageUnderTheSettingsTakesThemAlong) {
+    openExercise(1, 0, neckList(3));
+    ASSERT_TRUE(waitPlaying());
+    ASSERT_TRUE(tapControl("Pause"));
+    ASSERT_TRUE(tapControl("Show instructions"));
+    ASSERT_TRUE(ui().waitFor([&] { return player()->isPlaying(); }));
+    ASSERT_TRUE(tapControl("Audio settings"));
+    ASSERT_TRUE(waitTop("prescription-audio-settings"));
+    EXPECT_TRUE(player()->isPlaying());
+    EXPECT_TRUE(waitDrawnAsStacked());
+
+    ASSERT_TRUE(waitTop("prescription-preview", 8000ms));
+    EXPECT_EQ(routeNames(),
+              (std::vector<std::string>{"prescriptions", "prescription", "prescription-audio-settings",
+                                        "prescription-preview"}));
+    EXPECT_TRUE(waitDrawnAsStacked());
+
+    ASSERT_TRUE(ui().waitFor(
+        [&] { return _module.topRoute() == "prescription" && topArgument("prescribedExerciseId") == 2; },
+        9000ms));
+    EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription"}));
+    EXPECT_TRUE(waitDrawnAsStacked()) << ::testing::PrintToString(drawnRoutes());
+    ASSERT_TRUE(waitShown("prescriptionContent", 8000ms));
+    ASSERT_TRUE(ui().waitFor([&] { return player() && player()->name() == "Chin Tucks"; }));
+    EXPECT_EQ(shown("kinloDialogBarrier"), nullptr);
+    shot("replaced-under-settings");
+
+    // Back leaves the new page for the list, on screen too.
+    ASSERT_TRUE(tapControl("Back"));
+    ASSERT_TRUE(waitTop("prescriptions"));
+    EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions"}));
+    EXPECT_TRUE(waitDrawnAsStacked()) << ::testing::PrintToString(drawnRoutes());
 }
 
 TEST_F(PrescriptionView, ThePreviewsBackArrowOnlyClosesIt) {

@@ -142,8 +142,8 @@ QStringList PrescriptionContentModel::cues() const {
     return cues;
 }
 
-int PrescriptionContentModel::durationSeconds() const {
-    return _record ? static_cast<int>(_record->recommendedDuration) : 0;
+qint64 PrescriptionContentModel::durationSeconds() const {
+    return _record ? _record->recommendedDuration : 0;
 }
 
 QString PrescriptionContentModel::timeText() const { return qs(toMinutesFormat(seconds())); }
@@ -182,13 +182,13 @@ void PrescriptionContentModel::start() {
     const PrescriptionPosition position{_record->id, optionalIndex(_index)};
     const bool custom = _customAction.isCallable();
 
-    PlayerExercise exercise{.durationSeconds = static_cast<int>(_record->recommendedDuration),
-                            .videoUrl = _record->exerciseVideo,
-                            .cachedVideoPath = _cachedFile.isEmpty() ? std::nullopt
-                                                                     : std::optional(_cachedFile.toStdString()),
-                            .nameAudioUrl = _record->exerciseAudioName,
-                            .tipAudioUrl = _record->exerciseAudioCue,
-                            .cues = {}};
+    PlayerExercise exercise{
+        .durationSeconds = _record->recommendedDuration,
+        .videoUrl = _record->exerciseVideo,
+        .cachedVideoPath = _cachedFile.isEmpty() ? std::nullopt : std::optional(_cachedFile.toStdString()),
+        .nameAudioUrl = _record->exerciseAudioName,
+        .tipAudioUrl = _record->exerciseAudioCue,
+        .cues = {}};
     for (const auto& cue : _record->exerciseCues) exercise.cues.push_back(cue.label);
 
     Container* box = &container();
@@ -302,7 +302,7 @@ QString PrescriptionPreviewModel::timeText() const {
 
 void PrescriptionPreviewModel::start() {
     _countdown = std::make_unique<CountdownTimer>(
-        container().scheduler(), kCountdownSeconds, [this](int) { emit secondsChanged(); },
+        container().scheduler(), kCountdownSeconds, [this](std::int64_t) { emit secondsChanged(); },
         [this] { goToNextPrescription(); });
     _countdown->start();
 }

@@ -96,8 +96,8 @@ class PrescriptionContentModel : public kinlo::PageModel {
     Q_PROPERTY(QVideoSink* videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
     Q_PROPERTY(QString name READ name NOTIFY playerChanged)
     Q_PROPERTY(QStringList cues READ cues NOTIFY playerChanged)
-    Q_PROPERTY(int durationSeconds READ durationSeconds NOTIFY playerChanged)
-    Q_PROPERTY(int seconds READ seconds NOTIFY playerChanged)
+    Q_PROPERTY(qint64 durationSeconds READ durationSeconds NOTIFY playerChanged)
+    Q_PROPERTY(qint64 seconds READ seconds NOTIFY playerChanged)
     Q_PROPERTY(QString timeText READ timeText NOTIFY playerChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playerChanged)
     Q_PROPERTY(bool showCues READ showCues NOTIFY playerChanged)
@@ -121,8 +121,8 @@ public:
     void setVideoSink(QVideoSink* sink);
     QString name() const;
     QStringList cues() const;
-    int durationSeconds() const;
-    int seconds() const { return _player ? _player->currentSeconds() : durationSeconds(); }
+    qint64 durationSeconds() const;
+    qint64 seconds() const { return _player ? _player->currentSeconds() : durationSeconds(); }
     QString timeText() const;
     bool isPlaying() const { return _player && _player->isPlaying(); }
     bool showCues() const { return _player && _player->showCues(); }

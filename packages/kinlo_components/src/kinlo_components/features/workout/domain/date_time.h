@@ -18,9 +18,11 @@ struct DateTime {
     std::chrono::sys_time<std::chrono::microseconds> time{};
     bool isUtc = true;
 
-    // "2024-03-01T08:30:00Z", "2024-03-01T10:30:00.25+02:00", "2024-03-01 08:30:00": a date, "T" or a
-    // space, hours and minutes, optional seconds and fraction (digits beyond the microsecond are
-    // dropped), then optionally "Z" or an offset (+hh:mm, +hhmm, +hh). Anything else throws JsonError.
+    // Any ISO-8601 date-time, extended or basic: "2024-03-01T08:30:00Z", "20240301T103000,25+0200",
+    // "2024-061T08:30Z", "2024-W09-5T08". A calendar, ordinal or week date, "T" (or a space), hours
+    // with optional minutes and seconds, a fraction of the last of them (digits beyond the
+    // microsecond are dropped), then optionally "Z" or an offset (+hh:mm, +hhmm, +hh). Anything else
+    // throws JsonError.
     static DateTime parse(std::string_view text);
     // "2024-03-01T08:30:00.000Z": milliseconds, or microseconds when there are any, and "Z" for UTC.
     std::string toIso8601() const;

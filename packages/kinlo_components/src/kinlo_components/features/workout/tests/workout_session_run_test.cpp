@@ -262,8 +262,8 @@ TEST_F(DemoSession, PlaysEveryStateInOrderWithItsSounds) {
     EXPECT_EQ(events.back().what, "close session and overview");
 }
 
-// From an arrow to the exercise screen when the arrows are tapped at once: the download begun at
-// the phase screen is joined, then the copy is looked up (10 ms each on the fakes).
+// From an arrow to the exercise screen: the cache's answer whether it holds a copy (10 ms on the
+// fakes), with a turn to spare.
 constexpr long kVideoFound = 20;
 
 // What the controls of each screen do, and what the screens say, walked with the arrows.
@@ -339,6 +339,38 @@ TEST_F(DemoSession, TheArrowsAndTheirTexts) {
     EXPECT_EQ(events.back().what, "close session");
     EXPECT_EQ(container.read(usageDataManagerProvider).workoutsCompleted, 0);
     EXPECT_EQ(run->exercise(), nullptr);
+}
+
+// The back arrow stops the countdown, the video and the sound, with the cues shown or not; "Stay
+// and Finish" plays all three again.
+TEST_F(DemoSession, TheBackArrowStopsPlaybackAndStayingResumesIt) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    open();
+    run->phase()->forward();
+    for (const bool cuesShown : {false, true}) {
+        SCOPED_TRACE(cuesShown ? "cues shown" : "cues hidden");
+        run->comingUp()->forward();
+        walkUntil(nowMs() + 200);
+        ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+        WorkoutExerciseScreen* screen = run->exercise();
+        const auto* video =
+            dynamic_cast<const FakeVideoController*>(screen->player().videoController().get());
+        ASSERT_NE(video, nullptr);
+        ASSERT_TRUE(video->state().playing);
+        if (cuesShown) screen->player().tapCues();
+        screen->leaveRequested();
+        EXPECT_FALSE(screen->player().isPlaying());
+        EXPECT_FALSE(video->state().playing);
+        EXPECT_FALSE(screen->player().audioPlayer().playing());
+        const std::int64_t stoppedAt = screen->player().currentSeconds();
+        walkUntil(nowMs() + 3000);
+        EXPECT_EQ(screen->player().currentSeconds(), stoppedAt);
+        screen->stayAndFinish();
+        EXPECT_TRUE(screen->player().isPlaying());
+        EXPECT_TRUE(video->state().playing);
+        EXPECT_TRUE(screen->player().audioPlayer().playing());
+        screen->player().tapNext();
+    }
 }
 
 TEST_F(DemoSession, BackInPhaseOneClosesTheSession) {
@@ -458,18 +490,19 @@ TEST_F(DemoSessionOnSlowDownloads, AMovesVideoIsDownloadedOnceAheadAndItsScreenP
     const std::string first = workout["workout_template_body"]["workout_blocks"][0]["exercises"][0]["exercise_data"]
                                      ["exercise_video_url"];
     // Straight through the phase and coming-up screens: the download begun at the phase screen is
-    // still under way when the exercise screen opens, which waits for it.
+    // still under way when the exercise screen opens, which does not wait for it. Once the cache has
+    // answered that it holds no copy, the move plays from the network and its countdown runs.
     walkUntil(500);
     run->phase()->forward();
     walkUntil(1000);
     run->comingUp()->forward();
-    walkUntil(2900);
-    EXPECT_EQ(run->screen(), WorkoutSessionRun::Screen::exerciseLoading);
-    walkUntil(3100);
+    walkUntil(1000 + kVideoFound);
     ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+    EXPECT_TRUE(run->exercise()->player().isPlaying());
     auto* video = dynamic_cast<const FakeVideoController*>(run->exercise()->player().videoController().get());
     ASSERT_NE(video, nullptr);
-    EXPECT_EQ(video->source, (VideoSource{VideoSource::Kind::file, "/cache/" + fileName(first)}));
+    EXPECT_EQ(video->source, (VideoSource{VideoSource::Kind::network, first}));
+    walkUntil(3100);
     EXPECT_EQ(slow.downloads[first], 1);
 
     // The next move's video downloads during its coming-up screen and plays from the local copy.

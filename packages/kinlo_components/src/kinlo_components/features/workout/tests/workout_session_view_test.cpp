@@ -8,6 +8,7 @@
 
 #include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_input_controller.h"
 #include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
+#include "kinlo_components/features/workout/ui/session_exercises_page_model.h"
 #include "kinlo_components/navigation/routes.h"
 #include "kinlo_components/persistence/module_keys_manager.h"
 #include "kinlo_components/persistence/usage_data_manager.h"
@@ -234,6 +235,8 @@ TEST_F(WorkoutSessionView, SmallScreenGetsTheSmallVideoAndTheLastMoveSaysSo) {
     ASSERT_TRUE(ui().tapObject("cuesButton"));
     ASSERT_TRUE(shows("Keep your back flat"));
     EXPECT_NE(ui().findByText("Breathe out as you lift"), nullptr);
+    // A 270-high box, however short the cues.
+    EXPECT_EQ(named("exerciseCues")->height(), 270);
     EXPECT_TRUE(waitFor([&] { return ui().visibleTextsContaining({"Last move"}).isEmpty(); }));
     shot("session_exercise_cues");
     ASSERT_TRUE(ui().tapObject("cuesButton"));
@@ -245,6 +248,26 @@ TEST_F(WorkoutSessionView, SmallScreenGetsTheSmallVideoAndTheLastMoveSaysSo) {
     EXPECT_NE(ui().findByText("5 min"), nullptr);
     EXPECT_EQ(_module.container().read(usageDataManagerProvider).workoutsCompleted, 1);
     shot("session_complete");
+}
+
+// From 670 high the video is 300 x 300, and the whole screen still fits: nothing to scroll to
+// reach the controls.
+TEST_F(WorkoutSessionView, AtTheSmallestHeightForTheLargeVideoTheControlsAreInTheWindow) {
+    openSession(workoutJson(), 670);
+    ASSERT_TRUE(shows("STARTING IN"));
+    ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
+    ASSERT_TRUE(shows("GET READY"));
+    ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
+    ASSERT_TRUE(waitFor([&] { return named("playButton") != nullptr && named("playButton")->isVisible(); }));
+    ui().waitFor([] { return false; }, 600ms);
+    EXPECT_EQ(named("exerciseVideoArea")->height(), 300);
+    for (const char* control : {"playButton", "previousButton", "nextButton"}) {
+        QQuickItem* button = named(control);
+        const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        EXPECT_LE(box.bottom(), 670) << control;
+        EXPECT_GE(box.top(), 0) << control;
+    }
+    shot("session_exercise_670");
 }
 
 TEST_F(WorkoutSessionView, AWorkoutWithoutMovesShowsItsOwnScreenWithAWayBack) {
@@ -328,6 +351,86 @@ TEST_F(WorkoutSessionView, BuilderOpensTilesInOrderAndEnablesBuildWithFourAnswer
     settle();
     ASSERT_TRUE(ui().tapText("Mat"));
     EXPECT_TRUE(waitFor([&] { return !named("buildSessionButton")->isEnabled(); }));
+}
+
+// Ids past 32 bits stay themselves from the record to the request: the piece tapped is the one
+// chosen, and the request names it.
+TEST_F(WorkoutSessionView, BuilderKeepsAnEquipmentIdPast32Bits) {
+    _module.stack().reset(routes::sessionBuilder());
+    _http.reply(200, kAttributes);
+    _http.reply(200, envelope(R"([{"id": 3, "label": "Dumbbell"}, {"id": 4294967299, "label": "Barbell"}])"));
+    openPage("SessionBuilderPage");
+    ASSERT_TRUE(waitFor([&] { return named("question-3") != nullptr; }));
+    const auto answer = [&](const QString& tile, const QString& text) {
+        ASSERT_TRUE(ui().tap(named(tile)->findChild<QQuickItem*>("expandedTileHeader")));
+        ASSERT_TRUE(shows(text));
+        settle();
+        ASSERT_TRUE(ui().tapText(text));
+    };
+    answer("question-0", "15 min");
+    answer("question-1", "Barbell");
+    ASSERT_TRUE(shows("Barbell\nDumbbell") || shows("Barbell"));
+    const std::vector<WorkoutQuestion> questions =
+        _module.container().read(buildrSessionInputControllerProvider).value();
+    ASSERT_EQ(questions.size(), 4u);
+    std::vector<std::pair<std::int64_t, bool>> equipment;
+    for (const QuestionAnswer& a : questions[1].answers) equipment.emplace_back(a.id, a.selected);
+    EXPECT_EQ(equipment, (std::vector<std::pair<std::int64_t, bool>>{{3, false}, {4294967299, true}}));
+    answer("question-2", "Upper Body");
+    answer("question-3", "Strength");
+    ASSERT_TRUE(waitFor([&] { return named("buildSessionButton")->isEnabled(); }));
+
+    _overview =
+        _module.container().listen(buildrSessionLoadingControllerProvider, [](const AsyncValue<Workout>&) {});
+    _http.reply(200, envelope(workoutJson()));
+    ASSERT_TRUE(ui().tapObject("buildSessionButton"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            _backend.advance(20ms);
+            return !_http.requests().empty() &&
+                   pathOf(_http.requests().back().url) ==
+                       "/api/v1/workout_templates/generate_workout_from_attributes";
+        },
+        5000ms));
+    const QueryParameters query = queryOf(_http.requests().back().url);
+    const auto sent = [&](const std::string& key) {
+        for (const auto& [k, v] : query)
+            if (k == key) return v;
+        return std::string("(none)");
+    };
+    EXPECT_EQ(sent("available_equipment[4294967299]"), "4294967299");
+    EXPECT_EQ(sent("available_equipment[3]"), "(none)");
+}
+
+// A move's duration keeps its 64 bits: 4294967326 s is not 30 s, 2^31 s does not end at once.
+TEST_F(WorkoutSessionView, AMovesDurationPast32BitsIsPlayedAsGiven) {
+    struct Case {
+        std::int64_t seconds;
+        const char* shown;  // minutes and seconds of the whole duration, as the timer starts
+    };
+    for (const Case& c : {Case{4294967326, "71582788:4"}, Case{2147483648, "35791394:0"}}) {
+        SCOPED_TRACE(c.seconds);
+        _harness.reset();
+        std::string body = workoutJson();
+        for (std::size_t at = body.find(R"("duration": 8)"); at != std::string::npos;
+             at = body.find(R"("duration": 8)"))
+            body.replace(at, 13, R"("duration": )" + std::to_string(c.seconds));
+        openSession(body);
+        ASSERT_TRUE(shows("STARTING IN"));
+        ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
+        ASSERT_TRUE(shows("GET READY"));
+        ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
+        ASSERT_TRUE(waitFor([&] { return named("exerciseTime") != nullptr; }));
+        auto* session =
+            ui().findByObjectName("sessionExercisesPage")->findChild<SessionExercisesPageModel*>();
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->durationSeconds(), c.seconds);
+        ui().waitFor([] { return false; }, 1200ms);
+        EXPECT_TRUE(named("exerciseTime")->property("text").toString().startsWith(c.shown))
+            << named("exerciseTime")->property("text").toString().toStdString();
+        EXPECT_TRUE(session->isPlaying());
+        EXPECT_EQ(session->screen(), SessionExercisesPageModel::Screen::Exercise);
+    }
 }
 
 }  // namespace

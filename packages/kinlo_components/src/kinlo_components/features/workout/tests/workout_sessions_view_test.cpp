@@ -1,7 +1,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
+#include <QQmlEngine>
+#include <QQuickImageProvider>
 #include <QQuickItem>
+#include <QQuickView>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -99,6 +102,16 @@ TEST_F(SessionsView, WithoutCategoriesEveryTemplateIsInTheGridAndNoRecommendedLi
     EXPECT_LT(items[0]->mapToScene({}).x(), items[1]->mapToScene({}).x());
     EXPECT_EQ(items[2]->mapToScene({}).x(), items[0]->mapToScene({}).x());
     EXPECT_GT(items[2]->mapToScene({}).y(), items[0]->mapToScene({}).y());
+    // Inset 24 each side and 8 between the columns: 167-wide cells, each 160-wide picture in the
+    // middle of its cell.
+    const auto pictures = ui().findAllByObjectName("workoutItemPicture");
+    ASSERT_EQ(pictures.size(), 5);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(pictures[i]->width(), 160);
+        // Centred on whole pixels.
+        EXPECT_NEAR(pictures[i]->mapToScene({}).x(), 24 + i * (167 + 8) + (167 - 160) / 2.0, 0.5)
+            << "column " << i;
+    }
     shot("sessions_grid");
 
     // A tap chooses the template and opens the loading page.
@@ -209,6 +222,58 @@ TEST_F(SessionsView, AudioSettingsRowsFlipTheWorkoutFlags) {
     ASSERT_TRUE(ui().tapObject("audioNameRow"));
     EXPECT_TRUE(
         ui().waitFor([&] { return _module.container().read(audioSettingsControllerProvider).audioName; }));
+}
+
+// Every picture is one red square, as the cached picture provider would hand it over.
+class RedPictures final : public QQuickImageProvider {
+public:
+    RedPictures() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString&, QSize* size, const QSize&) override {
+        QImage image(200, 200, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        if (size) *size = image.size();
+        return image;
+    }
+};
+
+// The session pictures have rounded corners: the grid tile's medium, the recommended card's small,
+// and the exercise row's rounded 64 x 64 image.
+TEST_F(SessionsView, PicturesHaveRoundedCorners) {
+    _harness = std::make_unique<ViewHarness>(_module);
+    _harness->view().engine()->addImageProvider("kinlocache", new RedPictures);
+    ASSERT_TRUE(_harness->loadQml(R"(import QtQuick
+import Kinlo
+Rectangle {
+  color: "white"
+  Column {
+    x: 20; y: 20; spacing: 20
+    WorkoutItem { workout: ({name: "Tile", imageUrl: "http://pictures.test/a.png", templateId: 1}) }
+    WorkoutRecommendedItem { width: 350
+      workout: ({name: "Card", imageUrl: "http://pictures.test/b.png", durationText: "10 min", description: "d", templateId: 2}) }
+    ListItemExercise { width: 350; title: "Row"; imageUrl: "http://pictures.test/c.png" }
+  }
+})")) << _harness->errors().toStdString();
+    const auto pictures = ui().findAllByObjectName("cachedImage");
+    ASSERT_EQ(pictures.size(), 3);
+    ASSERT_TRUE(ui().waitFor([&] {
+        for (QQuickItem* picture : pictures)
+            if (picture->property("status").toInt() != 1) return false;  // Image.Ready
+        return true;
+    }));
+    ui().waitForFrame();
+    const QImage frame = ui().view().grabWindow();
+    const std::vector<QSizeF> sizes = {{160, 160}, {72, 72}, {64, 64}};
+    for (int i = 0; i < 3; ++i) {
+        const QRectF box =
+            pictures[i]->mapRectToScene(QRectF(0, 0, pictures[i]->width(), pictures[i]->height()));
+        EXPECT_EQ(box.size(), sizes[i]) << i;
+        const auto red = [&](QPointF at) { return frame.pixelColor(at.toPoint()) == QColor(Qt::red); };
+        EXPECT_TRUE(red(box.center())) << i;
+        for (const QPointF corner : {box.topLeft() + QPointF(1, 1), box.topRight() + QPointF(-2, 1),
+                                     box.bottomLeft() + QPointF(1, -2), box.bottomRight() + QPointF(-2, -2)})
+            EXPECT_FALSE(red(corner)) << "picture " << i << " corner " << corner.x() << "," << corner.y();
+    }
+    shot("pictures_rounded");
 }
 
 }  // namespace

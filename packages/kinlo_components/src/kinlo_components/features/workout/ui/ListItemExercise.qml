@@ -23,9 +23,9 @@ RoundedContainer {
                 anchors.centerIn: parent
                 width: 64
                 height: 64
-                clip: true
                 CachedImage {
                     anchors.fill: parent
+                    radius: 10
                     imageUrl: root.imageUrl
                     Accessible.ignored: true
                 }

@@ -23,26 +23,24 @@ KinloButton {
         width: parent.width
         spacing: 8
 
-        // Only the frame: the tile around it is the button.
+        // Only the frame: the tile around it is the button. In a wider grid cell it sits in the middle.
         RoundedContainer {
+            objectName: "workoutItemPicture"
+            anchors.horizontalCenter: parent.horizontalCenter
             width: 160
             height: 160
             borderRadius: 20
 
-            Item {
+            CachedImage {
                 anchors.fill: parent
-                layer.enabled: true
-                clip: true
-                CachedImage {
-                    anchors.fill: parent
-                    imageUrl: root.workout.imageUrl
-                    Accessible.ignored: true
-                }
-                InkHighlight {
-                    anchors.fill: parent
-                    radius: 20
-                    pressed: root.pressed
-                }
+                radius: 20
+                imageUrl: root.workout.imageUrl
+                Accessible.ignored: true
+            }
+            InkHighlight {
+                anchors.fill: parent
+                radius: 20
+                pressed: root.pressed
             }
         }
         KinloText {

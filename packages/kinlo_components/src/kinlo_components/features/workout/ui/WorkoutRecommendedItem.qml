@@ -25,9 +25,9 @@ RoundedContainer {
         Item {
             width: 72
             height: 72
-            clip: true
             CachedImage {
                 anchors.fill: parent
+                radius: 10
                 imageUrl: root.workout.imageUrl
                 Accessible.ignored: true
             }

@@ -18,10 +18,13 @@ Rectangle {
 
     Component.onCompleted: model.videoSink = output.videoSink
 
+    // Over the body, whose first line (the move's name) runs between the back arrow's row and the
+    // cue button: at 670 high the 300-high video and the control bar then fit in the window.
     Item {
         id: header
         x: 24
-        y: 48
+        y: 36
+        z: 1
         width: parent.width - 48
         height: 35 * 2 + 8
 
@@ -73,7 +76,7 @@ Rectangle {
     Flickable {
         id: body
         objectName: "exerciseBody"
-        anchors { top: header.bottom; left: parent.left; right: parent.right; bottom: parent.bottom }
+        anchors { top: header.top; topMargin: 35 + 8; left: parent.left; right: parent.right; bottom: parent.bottom }
         contentHeight: bodyColumn.height + 16
         boundsBehavior: Flickable.StopAtBounds
         clip: true
@@ -85,8 +88,8 @@ Rectangle {
 
             KinloText {
                 objectName: "exerciseName"
-                x: 24
-                width: parent.width - 48
+                x: 24 + 35 + 12
+                width: parent.width - 2 * x
                 horizontalAlignment: Text.AlignHCenter
                 text: root.player.exerciseName
                 maximumLineCount: 2
@@ -144,7 +147,7 @@ Rectangle {
             Item {
                 x: 24
                 width: parent.width - 48
-                height: root.player.showCues ? Math.min(cues.implicitHeight, 270) + 32 : bottomColumn.implicitHeight
+                height: root.player.showCues ? 270 + 32 : bottomColumn.implicitHeight
 
                 Column {
                     id: bottomColumn
@@ -186,7 +189,8 @@ Rectangle {
                     objectName: "exerciseCues"
                     y: 16
                     width: parent.width
-                    height: Math.min(cues.implicitHeight, 270)
+                    // The workout screen gives the cues a 270-high box (the prescription caps them at 270).
+                    height: 270
                     contentHeight: cues.implicitHeight
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true

@@ -72,7 +72,7 @@ void SessionBuilderPageModel::show(const std::vector<WorkoutQuestion>& questions
     _questions.setRows(std::move(rows));
 }
 
-void SessionBuilderPageModel::toggleAnswer(int questionId, int answerId) {
+void SessionBuilderPageModel::toggleAnswer(qint64 questionId, qint64 answerId) {
     if (navigator() == nullptr) return;
     for (const Row& row : _questions.rows()) {
         if (row.question.id != questionId) continue;

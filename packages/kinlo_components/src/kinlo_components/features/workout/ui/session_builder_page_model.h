@@ -30,7 +30,7 @@ public:
     int currentKey() const { return _currentKey; }
 
     // A tap on an answer button.
-    Q_INVOKABLE void toggleAnswer(int questionId, int answerId);
+    Q_INVOKABLE void toggleAnswer(qint64 questionId, qint64 answerId);
     // "BUILD SESSION": does nothing unless the answers allow building.
     Q_INVOKABLE void buildSession();
 

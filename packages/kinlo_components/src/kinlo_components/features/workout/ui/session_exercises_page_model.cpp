@@ -134,7 +134,7 @@ QString SessionExercisesPageModel::timeText() const {
     return {};
 }
 
-int SessionExercisesPageModel::remaining() const {
+qint64 SessionExercisesPageModel::remaining() const {
     const auto* c = countdownOf(_run.get());
     return c ? c->remainingSeconds() : 0;
 }
@@ -182,11 +182,11 @@ QStringList SessionExercisesPageModel::cues() const {
     return out;
 }
 
-int SessionExercisesPageModel::seconds() const {
+qint64 SessionExercisesPageModel::seconds() const {
     return _run && _run->exercise() ? _run->exercise()->player().currentSeconds() : 0;
 }
 
-int SessionExercisesPageModel::durationSeconds() const {
+qint64 SessionExercisesPageModel::durationSeconds() const {
     return _run && _run->exercise() ? _run->exercise()->player().exercise().durationSeconds : 0;
 }
 

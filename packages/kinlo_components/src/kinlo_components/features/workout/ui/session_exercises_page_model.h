@@ -25,7 +25,7 @@ class SessionExercisesPageModel : public kinlo::PageModel {
     Q_PROPERTY(int serial READ serial NOTIFY screenChanged)
     // Phase and coming-up screens.
     Q_PROPERTY(QString timeText READ timeText NOTIFY changed)
-    Q_PROPERTY(int remaining READ remaining NOTIFY changed)
+    Q_PROPERTY(qint64 remaining READ remaining NOTIFY changed)
     Q_PROPERTY(QString countdownLabel READ countdownLabel NOTIFY screenChanged)
     Q_PROPERTY(QString phaseLabel READ phaseLabel NOTIFY screenChanged)
     Q_PROPERTY(QString blockTitle READ blockTitle NOTIFY screenChanged)
@@ -36,8 +36,8 @@ class SessionExercisesPageModel : public kinlo::PageModel {
     Q_PROPERTY(QString moveLabel READ moveLabel NOTIFY screenChanged)
     Q_PROPERTY(QString modality READ modality NOTIFY screenChanged)
     Q_PROPERTY(QStringList cues READ cues NOTIFY screenChanged)
-    Q_PROPERTY(int seconds READ seconds NOTIFY changed)
-    Q_PROPERTY(int durationSeconds READ durationSeconds NOTIFY screenChanged)
+    Q_PROPERTY(qint64 seconds READ seconds NOTIFY changed)
+    Q_PROPERTY(qint64 durationSeconds READ durationSeconds NOTIFY screenChanged)
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
     Q_PROPERTY(bool showCues READ showCues NOTIFY changed)
     Q_PROPERTY(kinlo::SessionExercisesPageModel::VideoState videoState READ videoState NOTIFY changed)
@@ -60,7 +60,7 @@ public:
     Screen screen() const;
     int serial() const { return _serial; }
     QString timeText() const;
-    int remaining() const;
+    qint64 remaining() const;
     QString countdownLabel() const;
     QString phaseLabel() const;
     QString blockTitle() const;
@@ -70,8 +70,8 @@ public:
     QString moveLabel() const;
     QString modality() const;
     QStringList cues() const;
-    int seconds() const;
-    int durationSeconds() const;
+    qint64 seconds() const;
+    qint64 durationSeconds() const;
     bool isPlaying() const;
     bool showCues() const;
     VideoState videoState() const;

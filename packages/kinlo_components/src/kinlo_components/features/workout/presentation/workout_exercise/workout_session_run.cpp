@@ -55,7 +55,6 @@ void WorkoutSessionRun::dropScreen() {
 void WorkoutSessionRun::show(const WorkoutSessionState& state) {
     if (!_controller) _controller = &_container.read(workoutSessionControllerProvider.notifier());
     dropScreen();
-    ++_shownCount;
     _state = state;
     const PlatformServices services = _container.read(platformServicesProvider);
     const WorkoutScreenMedia media{_container.scheduler(), services.audioPlayers, services.audioSession};
@@ -93,20 +92,7 @@ void WorkoutSessionRun::prefetch(const std::string& url) {
 
 void WorkoutSessionRun::showExercise(const WorkoutSessionState::ShowExercise& state) {
     _screen = Screen::exerciseLoading;
-    const std::string& url = state.workoutExercise.exerciseData.exerciseVideoUrl;
-    FileCache* cache = _container.read(platformServicesProvider).fileCache;
-    if (cache == nullptr || !_downloading.count(url)) {
-        lookUpVideo(state);
-        return;
-    }
-    // Joins the download under way, then looks: the copy is found, or after a failed download the
-    // video plays from the network.
-    const std::weak_ptr<bool> alive = _alive;
-    const std::uint64_t shown = _shownCount;
-    startDetached(cache->fetch(url), [this, alive, shown, state](const Outcome<CachedFile>&) {
-        if (alive.expired() || shown != _shownCount || _screen != Screen::exerciseLoading) return;
-        lookUpVideo(state);
-    });
+    lookUpVideo(state);
 }
 
 void WorkoutSessionRun::lookUpVideo(const WorkoutSessionState::ShowExercise& state) {

@@ -14,10 +14,10 @@ namespace kinlo {
 
 // The session page's logic: it holds the session controller for as long as the page lives and
 // keeps one screen for the controller's current state, replacing it (and releasing its countdown,
-// sound and video) at every change. The exercise screen waits for the cached copy of its video first.
-// While a phase or coming-up screen shows, the coming move's video is downloaded into the file cache;
-// an exercise screen whose video is still downloading waits for that download (the cache shares it)
-// and plays the local copy, rather than fetching the video a second time from the network.
+// sound and video) at every change. The exercise screen first asks the cache whether it holds a copy
+// of its video: it plays the copy, or else the URL at once while the copy downloads.
+// While a phase or coming-up screen shows, the coming move's video is downloaded into the file cache,
+// so that a move reached after its wait usually plays the local copy.
 class WorkoutSessionRun {
 public:
     enum class Screen {
@@ -25,7 +25,7 @@ public:
         noExercises,
         phase,
         comingUp,
-        // Waiting for the video's cached copy.
+        // Waiting for the cache's answer whether it holds a copy of the video.
         exerciseLoading,
         // The cached-file lookup failed: the page shows the error screen.
         exerciseError,
@@ -88,8 +88,6 @@ private:
     std::unique_ptr<WorkoutCompleteScreen> _complete;
     // Videos this run is downloading ahead of their exercise screens.
     std::set<std::string> _downloading;
-    // Counts the screens shown: a download that ends after its screen was replaced is not shown.
-    std::uint64_t _shownCount = 0;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

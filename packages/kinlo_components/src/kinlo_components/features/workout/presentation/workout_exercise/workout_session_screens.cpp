@@ -35,8 +35,8 @@ WorkoutCountdownScreen::WorkoutCountdownScreen(WorkoutScreenMedia media, Workout
                                                std::int64_t seconds)
     : _media(media), _session(session) {
     _countdown = std::make_unique<CountdownTimer>(
-        _media.scheduler, static_cast<int>(seconds),
-        [this](int) {
+        _media.scheduler, seconds,
+        [this](std::int64_t) {
             if (_onChange) _onChange();
         },
         [this] { forward(); });
@@ -50,7 +50,7 @@ void WorkoutCountdownScreen::startCountdown() {
     _countdown->start();
 }
 
-int WorkoutCountdownScreen::remainingSeconds() const {
+std::int64_t WorkoutCountdownScreen::remainingSeconds() const {
     return _countdown ? _countdown->remainingSeconds() : 0;
 }
 
@@ -157,7 +157,7 @@ WorkoutExerciseScreen::WorkoutExerciseScreen(ExercisePlayerPlatform platform, Co
                                              std::function<Task<void>()> showAudioSettings)
     : _state(std::move(state)) {
     const ExerciseData& data = _state.workoutExercise.exerciseData;
-    PlayerExercise exercise{static_cast<int>(_state.workoutExercise.duration),
+    PlayerExercise exercise{_state.workoutExercise.duration,
                             data.exerciseVideoUrl,
                             std::move(cachedVideoPath),
                             data.exerciseAudioNameUrl,
@@ -197,11 +197,11 @@ std::string WorkoutExerciseScreen::moveLabel() const {
 }
 
 void WorkoutExerciseScreen::leaveRequested() {
-    if (_player && _player->isPlaying()) _player->tapPlayPause();
+    if (_player) _player->stopPlayback();
 }
 
 void WorkoutExerciseScreen::stayAndFinish() {
-    if (_player && !_player->isPlaying()) _player->tapPlayPause();
+    if (_player) _player->resumePlayback();
 }
 
 void WorkoutExerciseScreen::dispose() {

@@ -35,7 +35,7 @@ public:
     WorkoutCountdownScreen& operator=(const WorkoutCountdownScreen&) = delete;
     virtual ~WorkoutCountdownScreen();
 
-    int remainingSeconds() const;
+    std::int64_t remainingSeconds() const;
     // "0:05".
     std::string timeText() const;
     bool running() const;
