@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -42,6 +43,11 @@ void overwrite(const QString& path, const QByteArray& bytes) {
 }
 
 QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+// Seconds since the epoch now: what a child process's cache, which has no clock of ours, keeps.
+std::int64_t wallClock() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 struct WithApplication {
     WithApplication() { testApplication(); }
@@ -216,6 +222,9 @@ int waitForChild(pid_t child) {
 }
 
 TEST_F(FileCacheTest, TwoProcessesOnOneFolderEachStoreOnlyTheirOwnCompleteCopy) {
+    // The other process stores with the real time; on this process's test clock its copy would look
+    // stored years ahead and be dropped.
+    clock = wallClock();
     server.setChunkDelay(std::chrono::milliseconds(10));
     const std::string url = server.url("/media/pair.mp4?size=800000");
     const pid_t child = startChild(url);
