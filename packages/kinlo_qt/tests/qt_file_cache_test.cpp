@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -42,6 +43,11 @@ void overwrite(const QString& path, const QByteArray& bytes) {
 }
 
 QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+// Seconds since the epoch now: what a child process's cache, which has no clock of ours, keeps.
+std::int64_t wallClock() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 struct WithApplication {
     WithApplication() { testApplication(); }
@@ -206,6 +212,20 @@ TEST_F(FileCacheTest, AKilledDownloadLeavesNoPartialEntry) {
     EXPECT_EQ(readFile(file->path), mediaBytes("/media/back.mp4", 2000000));
 }
 
+// Another connection that holds the index's exclusive lock (as another process writing would)
+// until it is destroyed.
+std::shared_ptr<void> holdExclusiveLock(const QString& database) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(database).constData(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "cannot lock " << database.toStdString();
+    }
+    return std::shared_ptr<sqlite3>(db, [](sqlite3* held) {
+        sqlite3_exec(held, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(held);
+    });
+}
+
 // Waits for a child process's exit status while the event loop runs.
 int waitForChild(pid_t child) {
     int status = 0;
@@ -216,6 +236,9 @@ int waitForChild(pid_t child) {
 }
 
 TEST_F(FileCacheTest, TwoProcessesOnOneFolderEachStoreOnlyTheirOwnCompleteCopy) {
+    // The other process stores with the real time; on this process's test clock its copy would look
+    // stored years ahead and be dropped.
+    clock = wallClock();
     server.setChunkDelay(std::chrono::milliseconds(10));
     const std::string url = server.url("/media/pair.mp4?size=800000");
     const pid_t child = startChild(url);
@@ -242,6 +265,42 @@ TEST_F(FileCacheTest, TwoProcessesOnOneFolderEachStoreOnlyTheirOwnCompleteCopy) 
 
     const auto held = open()->lookupNow(url);
     ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(readFile(held->path), whole);
+    EXPECT_FALSE(filesIn(folder()).join(" ").contains(".part"));
+}
+
+// Waits for a child process's exit status without running the event loop, so that nothing of this
+// process's downloads is handled meanwhile.
+int waitForChildAlone(pid_t child) {
+    int status = 0;
+    for (int waited = 0; waited < 6000 && waitpid(child, &status, WNOHANG) != child; ++waited) usleep(10'000);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FileCacheTest, ADownloadThatCannotRecordItsCopyLeavesTheOtherProcessesCopyInPlace) {
+    clock = wallClock();
+    const std::string url = server.url("/media/second.mp4?size=200000");
+    auto cache = open();
+    std::optional<std::pair<std::optional<CachedFile>, std::string>> mine;
+    cache->fetchWith(url, [&](std::optional<CachedFile> file, std::string error) { mine.emplace(file, error); });
+
+    // The other process stores its copy while this one's download waits to be finished; then the
+    // index stays locked while this one finishes.
+    const pid_t child = startChild(url);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitForChildAlone(child), 0);
+    const auto stored = open()->lookupNow(url);
+    ASSERT_TRUE(stored.has_value());
+    {
+        const auto locked = holdExclusiveLock(indexPath());
+        runEventLoopUntil([&] { return mine.has_value(); });
+    }
+    EXPECT_FALSE(mine->first.has_value()) << "the copy was reported though the index could not record it";
+
+    const std::string whole = mediaBytes("/media/second.mp4", 200000);
+    EXPECT_EQ(readFile(stored->path), whole);
+    const auto held = open()->lookupNow(url);
+    ASSERT_TRUE(held.has_value()) << "the other process's copy was removed";
     EXPECT_EQ(readFile(held->path), whole);
     EXPECT_FALSE(filesIn(folder()).join(" ").contains(".part"));
 }
@@ -296,20 +355,6 @@ void runSql(const QString& database, const std::string& sql) {
     EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (message != nullptr ? message : "");
     sqlite3_free(message);
     sqlite3_close(db);
-}
-
-// Another connection that holds the index's exclusive lock (as another process writing would)
-// until it is destroyed.
-std::shared_ptr<void> holdExclusiveLock(const QString& database) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(database).constData(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << "cannot lock " << database.toStdString();
-    }
-    return std::shared_ptr<sqlite3>(db, [](sqlite3* held) {
-        sqlite3_exec(held, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(held);
-    });
 }
 
 // The default SQLite file system, wrapped so that reads of the index fail with an I/O error while

@@ -84,16 +84,19 @@ void removeOwn(const QString& path) {
 
 }  // namespace
 
+// A stored copy: its file's name in the folder, its size and when it was stored.
+struct CacheIndexRow {
+    std::string file;
+    std::int64_t size = 0;
+    std::int64_t storedAt = 0;
+};
+
 // The SQLite index: one row per stored copy. Every statement is prepared with bound values.
 // Only a failure that says the file is not an index of ours marks it damaged, for the cache to
 // rebuild; any other failure (busy, I/O) fails the one operation and leaves the file alone.
 class CacheIndex {
 public:
-    struct Row {
-        std::string file;
-        std::int64_t size = 0;
-        std::int64_t storedAt = 0;
-    };
+    using Row = CacheIndexRow;
     enum class Opened { ok, failed, damaged };
     enum class Read { found, absent, malformed, failed };
 
@@ -120,6 +123,17 @@ public:
     }
 
     bool isOpen() const { return _db != nullptr; }
+
+    // The index's write lock, across processes: copies are moved into place and removed only under it.
+    bool begin() { return exec("BEGIN IMMEDIATE"); }
+    bool commit() {
+        if (exec("COMMIT")) return true;
+        rollback();
+        return false;
+    }
+    void rollback() {
+        if (_db != nullptr && sqlite3_get_autocommit(_db) == 0) exec("ROLLBACK");
+    }
     bool damaged() const { return _damaged; }
 
     void close() {
@@ -381,12 +395,23 @@ void QtFileCache::sweep() {
         }
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            // A download may have recorded its copy since the list was read.
-            const bool named = !partial && _index->names(name.toStdString()).value_or(true);
-            if (!named) unlinkIfStill(path, fd);
+            if (partial) {
+                unlinkIfStill(path, fd);
+            } else if (_index->begin()) {
+                // A download may have recorded its copy since the list was read; under the write
+                // lock none moves one into place between this check and the removal.
+                if (!_index->names(name.toStdString()).value_or(true)) unlinkIfStill(path, fd);
+                _index->commit();
+            }
         }
         ::close(fd);
     }
+}
+
+bool QtFileCache::servable(const std::string& url, const CacheIndex::Row& row) const {
+    if (QString::fromStdString(row.file) != fileNameFor(url)) return false;
+    const QFileInfo info(QDir(_folder).filePath(QString::fromStdString(row.file)));
+    return fresh(row.storedAt) && info.isFile() && !info.isSymLink() && info.size() == row.size;
 }
 
 QtFileCache::Seen QtFileCache::look(const std::string& url) {
@@ -394,30 +419,41 @@ QtFileCache::Seen QtFileCache::look(const std::string& url) {
     CacheIndex::Row row;
     switch (_index->find(url, row)) {
         case CacheIndex::Read::found:
+            if (servable(url, row)) {
+                return {true, CachedFile{url, QDir(_folder).filePath(QString::fromStdString(row.file)).toStdString()}};
+            }
             break;
         case CacheIndex::Read::absent:
             return {true, std::nullopt};
         case CacheIndex::Read::malformed:
-            _index->remove(url);
-            return {true, std::nullopt};
+            break;
         case CacheIndex::Read::failed:
             if (!_index->damaged()) return {false, std::nullopt};
             // Rebuilt now; the next fetch can store.
             return {indexReady(), std::nullopt};
     }
-    // A row naming any other file is not ours: it goes, and what it names is never touched.
-    if (QString::fromStdString(row.file) != fileNameFor(url)) {
-        _index->remove(url);
-        return {true, std::nullopt};
+    // Judged again under the write lock before anything goes: a fetch elsewhere may have just moved
+    // a new copy into place and recorded it.
+    if (_index->begin()) {
+        switch (_index->find(url, row)) {
+            case CacheIndex::Read::found:
+                if (servable(url, row)) break;
+                // A row naming any other file is not ours: it goes, and what it names is never touched.
+                if (QString::fromStdString(row.file) == fileNameFor(url)) {
+                    removeOwn(QDir(_folder).filePath(QString::fromStdString(row.file)));
+                }
+                _index->remove(url);
+                break;
+            case CacheIndex::Read::malformed:
+                _index->remove(url);
+                break;
+            case CacheIndex::Read::absent:
+            case CacheIndex::Read::failed:
+                break;
+        }
+        _index->commit();
     }
-    const QString path = QDir(_folder).filePath(QString::fromStdString(row.file));
-    const QFileInfo info(path);
-    if (!fresh(row.storedAt) || !info.isFile() || info.isSymLink() || info.size() != row.size) {
-        removeOwn(path);
-        _index->remove(url);
-        return {true, std::nullopt};
-    }
-    return {true, CachedFile{url, path.toStdString()}};
+    return {true, std::nullopt};
 }
 
 std::optional<CachedFile> QtFileCache::lookupNow(const std::string& url) { return look(url).file; }
@@ -538,23 +574,36 @@ void QtFileCache::finish(const std::string& url) {
     std::optional<CachedFile> stored;
     bool renamed = false;
     const QString finalPath = QDir(_folder).filePath(d->finalName);
-    if (failure.empty()) {
-        clearDirectoryAt(finalPath);
-        // rename(2) replaces atomically: a reader sees the old copy or the whole new one.
-        renamed = std::rename(QFile::encodeName(d->part.fileName()).constData(), QFile::encodeName(finalPath).constData()) == 0;
-        const CacheIndex::Row row{d->finalName.toStdString(), d->written, now()};
-        bool recorded = false;
-        if (!renamed) {
-            failure = "cannot move the copy into place: " + std::string(std::strerror(errno));
-        } else {
-            recorded = indexReady() && _index->put(url, row);
-            // Still locked, the copy survives the rebuild's sweep and goes into the new index.
-            if (!recorded && _index->damaged()) recorded = indexReady() && _index->put(url, row);
-            if (!recorded) failure = "cannot record the copy in the index";
+    // The copy replaces another only under the index's write lock, held until its row is in: a
+    // lookup or sweep elsewhere never sees the new file with the old row, and a failure to record
+    // leaves what another fetch stored in place. A damaged index is rebuilt and tried once more;
+    // still locked, the copy survives the rebuild's sweep.
+    for (int attempt = 0; attempt < 2 && failure.empty() && !stored; ++attempt) {
+        if (!indexReady() || !_index->begin()) {
+            if (!_index->damaged()) failure = "cannot record the copy in the index";
+            continue;
         }
-        if (recorded) stored = CachedFile{url, finalPath.toStdString()};
+        if (!renamed) {
+            clearDirectoryAt(finalPath);
+            // rename(2) replaces atomically: a reader sees the old copy or the whole new one.
+            renamed = std::rename(QFile::encodeName(d->part.fileName()).constData(), QFile::encodeName(finalPath).constData()) == 0;
+            if (!renamed) {
+                failure = "cannot move the copy into place: " + std::string(std::strerror(errno));
+                _index->rollback();
+                continue;
+            }
+        }
+        const CacheIndex::Row row{d->finalName.toStdString(), d->written, now()};
+        if (_index->put(url, row) && _index->commit()) {
+            stored = CachedFile{url, finalPath.toStdString()};
+        } else {
+            _index->rollback();
+            // The whole copy stays: the row it replaced may name it, and with none a sweep takes it.
+            if (!_index->damaged()) failure = "cannot record the copy in the index";
+        }
     }
-    if (!stored) unlinkIfStill(renamed ? finalPath : d->part.fileName(), d->part.handle());
+    if (!stored && failure.empty()) failure = "cannot record the copy in the index";
+    if (!renamed) unlinkIfStill(d->part.fileName(), d->part.handle());
     d->part.close();
     for (Done& done : d->waiters) done(stored, failure);
 }

@@ -17,6 +17,7 @@ class QNetworkAccessManager;
 namespace kinlo {
 
 class CacheIndex;
+struct CacheIndexRow;
 
 struct QtFileCacheOptions {
     std::chrono::seconds maxAge = std::chrono::hours(24 * 30);
@@ -32,7 +33,8 @@ struct QtFileCacheOptions {
 // chunked reply cut before its final chunk as if it were whole when the connection closes with
 // nothing left to read, so its end cannot be told from a cut.
 // Several caches, in one process or several, may share a folder; a sweep removes only what no
-// download holds. An index that is not ours (foreign schema, failed integrity check) is rebuilt
+// download holds. A copy is moved into place and recorded, or judged and removed, only under the
+// index's write lock: a download that cannot record its copy leaves the one another fetch stored. An index that is not ours (foreign schema, failed integrity check) is rebuilt
 // empty; a busy or failing index fails only the call (lookups find nothing, fetches fail) and is
 // tried again on the next one. A row naming any file but the URL's own copy is dropped, and what it
 // names is never touched. A folder that cannot be written leaves the cache without copies, so
@@ -79,6 +81,7 @@ private:
     };
 
     Seen look(const std::string& url);
+    bool servable(const std::string& url, const CacheIndexRow& row) const;
     bool openIndex();
     bool indexReady();
     void discardIndex();
