@@ -72,6 +72,8 @@ TEST_F(CachedImageProviderTest, BadPicturesGiveAnErrorAndNoImage) {
         EXPECT_FALSE(picture.error.isEmpty()) << id.toStdString();
         EXPECT_FALSE(picture.size.isValid()) << id.toStdString();
     }
+    // A refusal is the server's answer: the picture is not asked for a second time.
+    EXPECT_EQ(server.requests("/missing"), 1);
 }
 
 // The engine may release its provider after the module's cache went (on its loader thread, a

@@ -99,10 +99,12 @@ public:
             return decodeFile(std::move(link), QString::fromStdString(held->path));
         }
         QPointer<Loader> self(this);
-        _cache.fetchWith(url.toStdString(), [self, url, link](std::optional<CachedFile> file, std::string) {
+        _cache.fetchWith(url.toStdString(), [self, url, link](std::optional<CachedFile> file, std::string error) {
             if (file) return decodeFile(link, QString::fromStdString(file->path));
             // A fetch failed by the cache's own end is no reason to download.
             if (self && self->_cacheLifetime.expired()) return deliver(link, {}, QStringLiteral("the picture cache is gone"));
+            // The server refused the picture: that is its answer, not something to ask again.
+            if (self && self->_cache.refusedWith(url.toStdString())) return deliver(link, {}, QString::fromStdString(error));
             if (self) self->download(url, link);
         });
     }

@@ -559,6 +559,13 @@ void QtFileCache::finish(const std::string& url) {
     std::string failure = d->failure;
     if (failure.empty() && d->reply->error() != QNetworkReply::NoError) failure = d->reply->errorString().toStdString();
     if (failure.empty() && status != 200) failure = "status " + std::to_string(status);
+    // The server's answer other than the file: asking again in the same view gets the same.
+    if (status != 0 && status != 200) {
+        if (_refusals.size() >= kRefusalsKept) _refusals.clear();
+        _refusals[url] = status;
+    } else {
+        _refusals.erase(url);
+    }
     if (failure.empty() && (!announced.isValid() || chunked)) {
         failure = "the response announced no length: its end cannot be told from a cut";
     }
@@ -606,6 +613,12 @@ void QtFileCache::finish(const std::string& url) {
     if (!renamed) unlinkIfStill(d->part.fileName(), d->part.handle());
     d->part.close();
     for (Done& done : d->waiters) done(stored, failure);
+}
+
+std::optional<int> QtFileCache::refusedWith(const std::string& url) const {
+    const auto found = _refusals.find(url);
+    if (found == _refusals.end()) return std::nullopt;
+    return found->second;
 }
 
 void QtFileCache::failAll(const std::string& reason) {

@@ -56,6 +56,9 @@ public:
     // Starts (or joins) the download of `url`; `done` gets the copy or the failure.
     void fetchWith(const std::string& url, std::function<void(std::optional<CachedFile>, std::string error)> done);
 
+    // The HTTP status other than 200 the last download of `url` was answered with, if it was:
+    // a refusal, which a second request would get too.
+    std::optional<int> refusedWith(const std::string& url) const;
     // Whether copies can be stored: the folder is writable and the index open.
     bool storing() const;
     const QString& folder() const { return _folder; }
@@ -104,6 +107,9 @@ private:
     std::unique_ptr<QNetworkAccessManager> _network;
     std::map<std::string, std::unique_ptr<Download>> _downloads;
     std::uint64_t _downloadsStarted = 0;
+    // Bounded: a view full of missing pictures does not grow it without end.
+    static constexpr std::size_t kRefusalsKept = 256;
+    std::map<std::string, int> _refusals;
     std::shared_ptr<const void> _lifetime = std::make_shared<const bool>(true);
 };
 
