@@ -293,9 +293,9 @@ double megabytes(const std::string& video) {
 int main(int argc, char** argv) {
     kinlo::testing::ViewHarness::ensureApp();
     const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 5;
-    const std::string video1 = argc > 3 ? argv[2] : "bridge.mp4";
+    const std::string video1 = argc > 2 ? argv[2] : "bridge.mp4";
     const std::string video2 = argc > 3 ? argv[3] : "balance.mp4";
-    const std::string long1 = argc > 5 ? argv[4] : "long-bridge.mp4";
+    const std::string long1 = argc > 4 ? argv[4] : "long-bridge.mp4";
     const std::string long2 = argc > 5 ? argv[5] : "long-lunge.mp4";
     try {
         // One link for every download, as a slow network has.
