@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -17,7 +18,9 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -25,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "kinlo_components/common_widgets/ui/kinlo_video_output.h"
+#include "kinlo_components/common_widgets/ui/video_output_pool.h"
 #include "kinlo_components/features/prescription/tests/prescription_view_support.h"
 #include "kinlo_components/features/prescription/ui/prescription_page_models.h"
 
@@ -68,12 +73,16 @@ inline void settle(std::chrono::milliseconds pause = 100ms) {
 }
 
 // Serves the demo media: /files/<name> at loopback speed, /slow/<name> paced at `bytesPerSecond`
-// (16 KiB at a time, each connection on its own; ranges are honoured).
+// (16 KiB at a time; ranges are honoured). Paced per connection, or with `Link::shared` as one link
+// that all /slow/ connections share, as a slow network would: a second download does not bring
+// bandwidth of its own.
 class MediaFolderServer {
 public:
     static constexpr std::size_t kChunk = 16 * 1024;
+    enum class Link { perConnection, shared };
 
-    MediaFolderServer(const std::string& folder, double bytesPerSecond) : _folder(folder), _rate(bytesPerSecond) {
+    MediaFolderServer(const std::string& folder, double bytesPerSecond, Link link = Link::perConnection)
+        : _folder(folder), _rate(bytesPerSecond), _link(link) {
         _server.set_tcp_nodelay(true);
         _server.set_keep_alive_timeout(1);
         _server.set_file_extension_and_mimetype_mapping("mp4", "video/mp4");
@@ -87,11 +96,12 @@ public:
                 response.status = 404;
                 return;
             }
-            const auto pause = std::chrono::duration<double>(static_cast<double>(kChunk) / _rate);
+            const auto pause = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(static_cast<double>(kChunk) / _rate));
             response.set_content_provider(
                 body->size(), "video/mp4",
-                [body, pause](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                    std::this_thread::sleep_for(pause);
+                [this, body, pause](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    std::this_thread::sleep_until(nextSlot(pause));
                     const std::size_t n = std::min({kChunk, length, body->size() - offset});
                     return sink.write(body->data() + offset, n);
                 });
@@ -114,8 +124,18 @@ private:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+    // When the next chunk may go: a pause from now, or on a shared link the next free turn of it.
+    Clock::time_point nextSlot(Clock::duration pause) {
+        if (_link == Link::perConnection) return Clock::now() + pause;
+        const std::lock_guard lock(_linkMutex);
+        _linkFree = std::max(_linkFree, Clock::now()) + pause;
+        return _linkFree;
+    }
     std::string _folder;
     double _rate;
+    Link _link;
+    std::mutex _linkMutex;
+    Clock::time_point _linkFree{};
     httplib::Server _server;
     int _port = 0;
     std::thread _thread;
@@ -154,6 +174,86 @@ private:
     FileCache& _inner;
     std::string _matching;
     std::set<std::string> _done;
+};
+
+// When the window first swapped a frame that shows a new picture on a page's video: the time a user
+// sees it. arm() takes every picture the window's video sinks hold as old (a page shown after it may
+// be given a picture decoded before, e.g. the preview's). Right before each sync (on the UI thread)
+// the watched output is checked for a picture that is not old; the swap after the next sync is the
+// one that drew it. Syncs and swaps come on the render thread with a threaded render loop.
+class DrawnFrame {
+public:
+    // `sink` finds the page's own sink (a KinloVideoOutput's), null while there is none.
+    DrawnFrame(QQuickWindow& window, std::function<QVideoSink*()> sink) : _window(&window), _find(std::move(sink)) {
+        _connections.push_back(QObject::connect(&window, &QQuickWindow::afterAnimating, &window, [this] { check(); }));
+        // The render thread's part holds its state, so a late call finds it alive.
+        _connections.push_back(QObject::connect(
+            &window, &QQuickWindow::afterSynchronizing, &window,
+            [state = _state] {
+                const std::lock_guard lock(state->mutex);
+                if (state->pendingSync) state->synced = true;
+            },
+            Qt::DirectConnection));
+        _connections.push_back(QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [state = _state] {
+                const auto now = Clock::now();
+                const std::lock_guard lock(state->mutex);
+                if (state->synced && !state->drawn) state->drawn = now;
+            },
+            Qt::DirectConnection));
+    }
+    ~DrawnFrame() {
+        for (const auto& c : _connections) QObject::disconnect(c);
+    }
+    DrawnFrame(const DrawnFrame&) = delete;
+    DrawnFrame& operator=(const DrawnFrame&) = delete;
+
+    // Before the tap: what every sink in the window shows now is old.
+    void arm() {
+        _old.clear();
+        collectFrames(_window->contentItem());
+    }
+    std::optional<Clock::time_point> drawn() const {
+        const std::lock_guard lock(_state->mutex);
+        return _state->drawn;
+    }
+    // When the new picture was first seen on the output, right before the sync that took it.
+    std::optional<Clock::time_point> synced() const { return _ready; }
+
+private:
+    void collectFrames(QQuickItem* item) {
+        for (QVideoSink* sink : item->findChildren<QVideoSink*>(Qt::FindDirectChildrenOnly))
+            if (sink->videoFrame().isValid()) _old.push_back(sink->videoFrame());
+        for (QQuickItem* child : item->childItems()) collectFrames(child);
+    }
+    void check() {
+        if (_ready) return;
+        QVideoSink* own = _find();
+        auto* page = own != nullptr ? qobject_cast<KinloVideoOutput*>(own->parent()) : nullptr;
+        if (page == nullptr || !page->isVisible() || page->output() == nullptr) return;
+        QVideoSink* drawing = VideoOutputPool::sinkOf(page->output());
+        if (drawing == nullptr) return;
+        const QVideoFrame frame = drawing->videoFrame();
+        if (!frame.isValid() || std::find(_old.begin(), _old.end(), frame) != _old.end()) return;
+        _ready = Clock::now();
+        const std::lock_guard lock(_state->mutex);
+        _state->pendingSync = true;
+    }
+
+    struct State {
+        std::mutex mutex;
+        bool pendingSync = false;
+        bool synced = false;
+        std::optional<Clock::time_point> drawn;
+    };
+
+    QPointer<QQuickWindow> _window;
+    std::function<QVideoSink*()> _find;
+    std::vector<QMetaObject::Connection> _connections;
+    std::vector<QVideoFrame> _old;
+    std::optional<Clock::time_point> _ready;
+    std::shared_ptr<State> _state = std::make_shared<State>();
 };
 
 // The module on the scripted backend, its media through `cache`, the stack drawn as the root view draws it.

@@ -1,21 +1,27 @@
-// A workout session's move change: from the forward arrow on the coming-up screen to the first video
-// frame on the exercise screen's sink, for move 1 (after a phase screen and a coming-up screen) and
-// move 2 (after a coming-up screen only). The moves' videos are served at 2 MB/s from loopback.
-// Three kinds of session, alternating in one run, each sample a fresh module with a fresh cache:
+// A workout session's move change: from the forward arrow on the coming-up screen to the first frame
+// the window swapped showing a picture on the exercise screen's video that no sink held at the tap,
+// on the real clock, for move 1 (after a phase screen and a coming-up screen) and move 2 (after a
+// coming-up screen only). The moves' videos come over one 2 MB/s link from loopback. Three kinds of
+// session, each with the short demo clips and with long clips (about 12 MB, more than the link
+// fetches in a move's dwell: what a user on a slow network sees), alternating in one run, each
+// sample a fresh module with a fresh cache:
 //   prefetch     the session downloads each coming video while its phase and coming-up screens show
 //   empty cache  the same with the cache kept empty for the videos until the arrow is tapped
 //   pre-cached   the videos were in the cache before the session began
 // The phase screen is left after 1 s and each coming-up screen after 2 s (a user tapping on; the
-// countdowns would give 5 s each). Prints the medians, prefetch and empty cache against pre-cached
-// (target: prefetch within 1.2x), and per sample the longest the UI thread went without its event loop.
+// countdowns would give 5 s each); each exercise plays 0.5 s. Prints the medians, prefetch and empty
+// cache against pre-cached of the same clips (target for the short ones: prefetch within 1.2x), and
+// per sample when the exercise screen's sink had a frame and the longest the UI thread went without
+// its event loop.
 // With KINLO_BENCH_KEEP_COMING_UP=1 the coming-up screen's video is held until the exercise screen's
 // first frame, so its teardown stays out of the change: set against a run without, it tells what
 // that teardown costs (and whether it keeps the exercise screen's video from starting at all).
-//   xvfb-run -a build/main/bench/workouts/kinlo_move_change_bench [triples [video1 video2]]
+//   xvfb-run -a build/main/bench/workouts/kinlo_move_change_bench [rounds [video1 video2 [long1 long2]]]
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -32,6 +38,14 @@ using namespace kinlo;
 using namespace kinlo::bench;
 
 enum class Kind { prefetch, emptyCache, preCached };
+constexpr Kind kKinds[] = {Kind::prefetch, Kind::emptyCache, Kind::preCached};
+
+// A kind of session on the short clips or on the long ones.
+struct Case {
+    Kind kind;
+    bool slow;
+    bool operator<(const Case& o) const { return std::pair(slow, kind) < std::pair(o.slow, o.kind); }
+};
 
 const char* nameOf(Kind kind) {
     switch (kind) {
@@ -76,12 +90,16 @@ Json workoutOf(const std::string& first, const std::string& second) {
 }
 
 // How long a change may take to show its first frame before it counts as never shown.
-constexpr std::chrono::milliseconds kFrameTimeout = 10s;
+constexpr std::chrono::milliseconds kFrameTimeout = 20s;
 
 struct Change {
-    // Whether a frame came within kFrameTimeout.
+    // Whether a frame was drawn within kFrameTimeout.
     bool shown = false;
     double toFrame = 0;
+    // When the exercise screen's sink first had a frame (not necessarily drawn, nor new).
+    double toSink = 0;
+    // Whether the move's video was whole in the cache at the tap.
+    bool cachedAtTap = false;
     // When the exercise screen had its player (the video found, or its lookup missed).
     double toPlayer = 0;
     // The longest the UI thread went without its event loop (the arrow's call included), and of
@@ -138,8 +156,9 @@ public:
         page()->forward();
     }
 
-    // Move `number`: from its coming-up screen's arrow to the first frame on the exercise screen.
-    Change playMove(int number) {
+    // Move `number` with `video`: from its coming-up screen's arrow to the first frame drawn on the
+    // exercise screen.
+    Change playMove(int number, const std::string& video) {
         if (number == 1) forwardAfter(1000ms);
         runUntil([&] { return page()->screen() == SessionExercisesPageModel::Screen::ComingUp; }, 10s,
                  "the coming-up screen");
@@ -147,6 +166,14 @@ public:
         runUntil([&] { return Clock::now() >= until; }, 10s, "the dwell");
         _cache.blockMatching = false;
         Change change;
+        change.cachedAtTap = _cache.fetched(video);
+        DrawnFrame drawn(_harness->view(), [this]() -> QVideoSink* {
+            SessionExercisesPageModel* model = page();
+            return model != nullptr && model->screen() == SessionExercisesPageModel::Screen::Exercise
+                       ? model->videoSink()
+                       : nullptr;
+        });
+        drawn.arm();
         const auto tapped = Clock::now();
         QMetaObject::Connection trace;
         if (std::getenv("KINLO_BENCH_TRACE"))
@@ -176,10 +203,11 @@ public:
                     change.deletion = std::max(change.deletion, msBetween(now, Clock::now()));
                     now = Clock::now();
                     lastTurn = now;
+                    if (drawn.drawn()) return true;
                     SessionExercisesPageModel* model = page();
                     if (frame || model == nullptr ||
                         model->screen() != SessionExercisesPageModel::Screen::Exercise)
-                        return frame.has_value();
+                        return false;
                     if (!player) player = now;
                     QVideoSink* sink = model->videoSink();
                     if (sink != nullptr && sink != watched.data()) {
@@ -191,9 +219,9 @@ public:
                                                       });
                         if (sink->videoFrame().isValid()) frame = Clock::now();
                     }
-                    return frame.has_value();
+                    return false;
                 },
-                kFrameTimeout, "the first frame on the exercise screen");
+                kFrameTimeout, "the first drawn frame on the exercise screen");
         };
         try {
             waitForFrame();
@@ -202,8 +230,9 @@ public:
         }
         QObject::disconnect(connection);
         QObject::disconnect(trace);
-        change.shown = frame.has_value();
-        if (frame) change.toFrame = msBetween(tapped, *frame);
+        change.shown = drawn.drawn().has_value();
+        if (change.shown) change.toFrame = msBetween(tapped, *drawn.drawn());
+        if (frame) change.toSink = msBetween(tapped, *frame);
         if (player) change.toPlayer = msBetween(tapped, *player);
         return change;
     }
@@ -245,80 +274,101 @@ private:
 
 Sample run(MediaFolderServer& server, Kind kind, const std::string& video1, const std::string& video2) {
     Session session(kind);
-    session.start(server.url("/slow/" + video1), server.url("/slow/" + video2));
+    const std::string url1 = server.url("/slow/" + video1), url2 = server.url("/slow/" + video2);
+    session.start(url1, url2);
     Sample sample;
-    sample.first = session.playMove(1);
+    sample.first = session.playMove(1, url1);
     session.next();
-    sample.second = session.playMove(2);
+    sample.second = session.playMove(2, url2);
     session.leave();
     return sample;
+}
+
+double megabytes(const std::string& video) {
+    return static_cast<double>(std::filesystem::file_size(std::string(KINLO_DEMO_MEDIA) + "/" + video)) / 1e6;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     kinlo::testing::ViewHarness::ensureApp();
-    const int triples = argc > 1 ? std::max(2, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 5;
     const std::string video1 = argc > 2 ? argv[2] : "bridge.mp4";
     const std::string video2 = argc > 3 ? argv[3] : "balance.mp4";
+    const std::string long1 = argc > 4 ? argv[4] : "long-bridge.mp4";
+    const std::string long2 = argc > 5 ? argv[5] : "long-lunge.mp4";
     try {
-        MediaFolderServer server(KINLO_DEMO_MEDIA, 2'000'000);
+        // One link for every download, as a slow network has.
+        MediaFolderServer server(KINLO_DEMO_MEDIA, 2'000'000, MediaFolderServer::Link::shared);
         // Warm-up: the QML of every screen and the media engine loaded once.
         run(server, Kind::prefetch, video1, video2);
 
-        const Kind order[3][3] = {{Kind::prefetch, Kind::emptyCache, Kind::preCached},
-                                  {Kind::preCached, Kind::prefetch, Kind::emptyCache},
-                                  {Kind::emptyCache, Kind::preCached, Kind::prefetch}};
-        std::map<Kind, std::vector<double>> firsts, seconds;
-        std::map<Kind, int> missed;
-        std::vector<double> prefetchRatios, emptyRatios;
+        std::vector<Case> cases;
+        for (bool slow : {false, true})
+            for (Kind kind : kKinds) cases.push_back({kind, slow});
+        const auto label = [](const Case& c) {
+            return std::string(c.slow ? "slow, " : "") + nameOf(c.kind);
+        };
+        std::map<Case, std::vector<double>> firsts, seconds;
+        std::map<Case, int> missed, cachedAtTap;
+        std::map<Case, std::vector<double>> ratios;
         const auto describe = [](const Change& c) {
-            char text[160];
+            char text[200];
             if (c.shown)
-                std::snprintf(text, sizeof text, "%.1f ms (player at %.1f, stall %.1f, deletion %.1f)",
-                              c.toFrame, c.toPlayer, c.stall, c.deletion);
+                std::snprintf(text, sizeof text, "%.1f ms (sink at %.1f, player at %.1f, stall %.1f, deletion %.1f%s)",
+                              c.toFrame, c.toSink, c.toPlayer, c.stall, c.deletion, c.cachedAtTap ? ", cached" : "");
             else
-                std::snprintf(text, sizeof text, "no frame in %lld s (player at %.1f)",
+                std::snprintf(text, sizeof text, "no frame drawn in %lld s (player at %.1f)",
                               static_cast<long long>(kFrameTimeout.count() / 1000), c.toPlayer);
             return std::string(text);
         };
-        for (int i = 0; i < triples; ++i) {
-            std::map<Kind, Sample> got;
-            for (Kind kind : order[i % 3]) got[kind] = run(server, kind, video1, video2);
+        for (int i = 0; i < rounds; ++i) {
+            std::map<Case, Sample> got;
+            // Each case takes each place in the order in turn.
+            for (std::size_t k = 0; k < cases.size(); ++k) {
+                const Case& c = cases[(i + k) % cases.size()];
+                got[c] = c.slow ? run(server, c.kind, long1, long2) : run(server, c.kind, video1, video2);
+            }
             std::printf("round %d:\n", i + 1);
-            for (Kind kind : {Kind::prefetch, Kind::emptyCache, Kind::preCached}) {
-                const Sample& s = got[kind];
-                for (const Change* c : {&s.first, &s.second}) {
-                    if (!c->shown) ++missed[kind];
+            for (const Case& c : cases) {
+                const Sample& s = got[c];
+                for (const Change* change : {&s.first, &s.second}) {
+                    if (!change->shown) ++missed[c];
+                    if (change->cachedAtTap) ++cachedAtTap[c];
                 }
-                if (s.first.shown) firsts[kind].push_back(s.first.toFrame);
-                if (s.second.shown) seconds[kind].push_back(s.second.toFrame);
-                std::printf("  %-12s move 1 %s, move 2 %s\n", nameOf(kind), describe(s.first).c_str(),
+                if (s.first.shown) firsts[c].push_back(s.first.toFrame);
+                if (s.second.shown) seconds[c].push_back(s.second.toFrame);
+                std::printf("  %-19s move 1 %s, move 2 %s\n", label(c).c_str(), describe(s.first).c_str(),
                             describe(s.second).c_str());
             }
             std::fflush(stdout);
             const auto both = [](const Sample& s) { return s.first.toFrame + s.second.toFrame; };
             const auto whole = [](const Sample& s) { return s.first.shown && s.second.shown; };
-            if (whole(got[Kind::preCached])) {
-                if (whole(got[Kind::prefetch]))
-                    prefetchRatios.push_back(both(got[Kind::prefetch]) / both(got[Kind::preCached]));
-                if (whole(got[Kind::emptyCache]))
-                    emptyRatios.push_back(both(got[Kind::emptyCache]) / both(got[Kind::preCached]));
+            for (const Case& c : cases) {
+                const Sample& base = got[Case{Kind::preCached, c.slow}];
+                if (c.kind != Kind::preCached && whole(base) && whole(got[c]))
+                    ratios[c].push_back(both(got[c]) / both(base));
             }
         }
-        std::printf(
-            "videos %s and %s at 2 MB/s; arrow on the coming-up screen to the exercise screen's first "
-            "frame:\n",
-            video1.c_str(), video2.c_str());
-        for (Kind kind : {Kind::prefetch, Kind::emptyCache, Kind::preCached})
-            std::printf(
-                "  %-12s move 1 %.1f ms median, move 2 %.1f ms median; %d of %d changes showed no frame\n",
-                nameOf(kind), median(firsts[kind]), median(seconds[kind]), missed[kind], 2 * triples);
-        std::printf(
-            "median ratio to pre-cached over %zu whole rounds: prefetch %.2fx (target within 1.2x); over "
-            "%zu: "
-            "empty cache %.2fx\n",
-            prefetchRatios.size(), median(prefetchRatios), emptyRatios.size(), median(emptyRatios));
+        std::printf("videos %s (%.1f MB) and %s (%.1f MB), slow: %s (%.1f MB) and %s (%.1f MB), over one 2 MB/s "
+                    "link;\narrow on the coming-up screen to the exercise screen's first drawn frame:\n",
+                    video1.c_str(), megabytes(video1), video2.c_str(), megabytes(video2), long1.c_str(),
+                    megabytes(long1), long2.c_str(), megabytes(long2));
+        for (const Case& c : cases)
+            std::printf("  %-19s move 1 %.1f ms median, move 2 %.1f ms median; %d of %d changes drew no frame, %d "
+                        "had the video in the cache at the tap\n",
+                        label(c).c_str(), median(firsts[c]), median(seconds[c]), missed[c], 2 * rounds,
+                        cachedAtTap[c]);
+        const auto ratioOf = [&](Kind kind, bool slow) {
+            const auto& r = ratios[Case{kind, slow}];
+            char text[80];
+            std::snprintf(text, sizeof text, "%.2fx over %zu whole rounds", median(r), r.size());
+            return std::string(text);
+        };
+        std::printf("median ratio to pre-cached of the same clips: prefetch %s (target within 1.2x), empty cache "
+                    "%s;\n  slow network: prefetch %s, empty cache %s\n",
+                    ratioOf(Kind::prefetch, false).c_str(), ratioOf(Kind::emptyCache, false).c_str(),
+                    ratioOf(Kind::prefetch, true).c_str(), ratioOf(Kind::emptyCache, true).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
