@@ -387,6 +387,52 @@ TEST_F(DemoSession, BackInPhaseOneClosesTheSession) {
     EXPECT_EQ(container.read(usageDataManagerProvider).workoutsCompleted, 0);
 }
 
+// Only phase 1's back arrow closes the session: a later phase's goes back to the last move of the
+// block before it.
+TEST_F(DemoSession, BackInALaterPhaseShowsTheLastMoveOfTheBlockBefore) {
+    workout = Json::parse(workoutJson());  // X: A, B twice; Y: C
+    ASSERT_NO_FATAL_FAILURE(load());
+    open();
+    run->phase()->forward();
+    for (int move = 1; move <= 4; ++move) {
+        ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::comingUp) << "move " << move;
+        run->comingUp()->forward();
+        walkUntil(nowMs() + kVideoFound);
+        ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise) << "move " << move;
+        run->exercise()->player().tapNext();
+    }
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::phase);
+    EXPECT_EQ(run->phase()->phaseLabel(), "PHASE 2 / 2");
+
+    run->phase()->back();
+    walkUntil(nowMs() + kVideoFound);
+    EXPECT_NE(events.back().what, "close session");
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+    EXPECT_EQ(run->exercise()->state().workoutExercise.exerciseData.name, "B");
+    EXPECT_EQ(run->exercise()->moveLabel(), "Move 4 of 5");
+    EXPECT_EQ(run->exercise()->headerTitle(), "X");
+}
+
+// The host going to the background stops the sound of the screen that plays one.
+TEST_F(DemoSession, TheBackgroundStopsTheSoundOfThePhaseAndTheCompleteScreens) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    open();
+    struct Case {
+        WorkoutSessionRun::Screen screen;
+        long at;  // ms after the page opened, from the walk through every state
+        std::string sound;
+    };
+    for (const Case& c : {Case{WorkoutSessionRun::Screen::phase, 0, "audio-welcome.mp3"},
+                          Case{WorkoutSessionRun::Screen::complete, 70050, "audio-complete.mp3"}}) {
+        SCOPED_TRACE(c.sound);
+        walkUntil(c.at);
+        ASSERT_EQ(run->screen(), c.screen);
+        EXPECT_EQ(audio.playing(), RecordingAudioPlayer::Playing{c.sound});
+        run->applicationPaused();
+        EXPECT_TRUE(audio.playing().empty());
+    }
+}
+
 TEST_F(DemoSession, ClosingFromTheCompleteScreenOrTheLeaveDialogMayDropThePageAtOnce) {
     ASSERT_NO_FATAL_FAILURE(load());
     dropOnClose = true;
