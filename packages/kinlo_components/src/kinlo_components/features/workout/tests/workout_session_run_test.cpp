@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kinlo_components/features/workout/presentation/audio_settings_controller.h"
 #include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
 #include "kinlo_components/features/workout/tests/workout_fixture.h"
 #include "kinlo_components/persistence/usage_data_manager.h"
@@ -411,6 +412,37 @@ TEST_F(DemoSession, BackInALaterPhaseShowsTheLastMoveOfTheBlockBefore) {
     EXPECT_EQ(run->exercise()->state().workoutExercise.exerciseData.name, "B");
     EXPECT_EQ(run->exercise()->moveLabel(), "Move 4 of 5");
     EXPECT_EQ(run->exercise()->headerTitle(), "X");
+}
+
+// A move's spoken sounds follow the workout's settings: the name only with "Exercise Name", the
+// tips only with "Form Tips", the name first.
+TEST_F(DemoSession, AMovesPlaylistFollowsTheNameAndTipsSettings) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    struct Case {
+        bool audioName;
+        bool formTips;
+        std::vector<std::string> playlist;
+    };
+    for (const Case& c : {Case{true, true, {"squat-name.mp3", "squat-cue.mp3"}}, Case{false, true, {"squat-cue.mp3"}},
+                          Case{true, false, {"squat-name.mp3"}}, Case{false, false, {}}}) {
+        SCOPED_TRACE(std::string("name ") + (c.audioName ? "on" : "off") + ", tips " + (c.formTips ? "on" : "off"));
+        auto& settings = container.read(audioSettingsControllerProvider.notifier());
+        if (!c.audioName) settings.setAudioName();
+        if (!c.formTips) settings.setFormTips();
+        open();
+        run->phase()->forward();
+        run->comingUp()->forward();
+        walkUntil(nowMs() + 200);
+        ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+        std::vector<std::string> played;
+        for (const AudioSource& item : run->exercise()->player().playlist().items())
+            played.push_back(fileName(item.location));
+        EXPECT_EQ(played, c.playlist);
+        run.reset();
+        scheduler.runPending();
+        if (!c.audioName) settings.setAudioName();
+        if (!c.formTips) settings.setFormTips();
+    }
 }
 
 // The host going to the background stops the sound of the screen that plays one.
