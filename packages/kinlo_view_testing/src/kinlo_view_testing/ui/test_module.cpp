@@ -4,7 +4,9 @@
 
 namespace kinlo::testing {
 
-TestModule::TestModule(HttpTransport* http, FileCache* files, VideoControllerFactory* videos, AudioPlayerFactory* audio) {
+TestModule::TestModule(HttpTransport* http, FileCache* files, VideoControllerFactory* videos, AudioPlayerFactory* audio,
+                       double timeScale)
+    : _scheduler(timeScale) {
     _container.overrideWithValue(platformServicesProvider, PlatformServices{http, &_channel, &_exit, files, videos, audio});
 }
 

@@ -40,9 +40,11 @@ public:
 // `Navigator` and `Theme`.
 class TestModule {
 public:
-    // Backend calls go to `http`, media to `files`, `videos` and `audio`, when given.
+    // Backend calls go to `http`, media to `files`, `videos` and `audio`, when given. A time scale
+    // above 1 runs the module's clock faster than real time (QtScheduler).
     explicit TestModule(HttpTransport* http = nullptr, FileCache* files = nullptr,
-                        VideoControllerFactory* videos = nullptr, AudioPlayerFactory* audio = nullptr);
+                        VideoControllerFactory* videos = nullptr, AudioPlayerFactory* audio = nullptr,
+                        double timeScale = 1);
     TestModule(const TestModule&) = delete;
     TestModule& operator=(const TestModule&) = delete;
 

@@ -603,6 +603,7 @@ TEST(ExercisePlayer, AVideoThatCannotBeInitialisedShowsItsErrorAndTheCountdownRu
 
 TEST(ExercisePlayer, PlaysTheCachedCopyWhenThereIsOneLoopingAndMixingWithOtherAudio) {
     for (const std::optional<std::string>& cached : {std::optional<std::string>(), std::optional<std::string>("/cache/v1.mp4")}) {
+        SCOPED_TRACE(cached ? "cached at " + *cached : std::string("not cached"));
         PlayerHarness h;
         h.build(30, prescription, cached);
         const VideoSource expected = cached ? VideoSource{VideoSource::Kind::file, *cached}
@@ -616,6 +617,7 @@ TEST(ExercisePlayer, PlaysTheCachedCopyWhenThereIsOneLoopingAndMixingWithOtherAu
 
 TEST(ExercisePlayer, TheAudioSessionIsSetForSpeechAndARefusalStillFillsThePlaylist) {
     for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "the session refuses" : "the session accepts");
         PlayerHarness h;
         h.session.refuse = refuse;
         h.build(30, prescription);

@@ -114,18 +114,82 @@ private:
     FileCache& _inner;
 };
 
+// The module's videos; while `holding`, a video opened is ready only on `release`, so that what a
+// screen shows before its video plays can be seen whatever the media's speed.
+class HeldVideos final : public VideoControllerFactory {
+public:
+    explicit HeldVideos(VideoControllerFactory& inner) : _inner(inner) {}
+
+    std::shared_ptr<VideoController> create(VideoSource source, VideoPlayerOptions options) override {
+        std::shared_ptr<VideoController> video = _inner.create(std::move(source), options);
+        if (!holding) return video;
+        return std::make_shared<Held>(std::move(video), _waiting);
+    }
+    void release() {
+        holding = false;
+        auto waiting = std::move(*_waiting);
+        _waiting->clear();
+        for (auto& ready : waiting) ready();
+    }
+
+    bool holding = false;
+
+private:
+    using Waiting = std::vector<std::function<void()>>;
+    class Held final : public VideoController {
+    public:
+        Held(std::shared_ptr<VideoController> inner, std::shared_ptr<Waiting> waiting)
+            : _inner(std::move(inner)), _waiting(std::move(waiting)) {}
+        Task<void> initialize() override {
+            auto initialized = _inner->initialize();
+            co_await std::move(initialized);
+            Callback<bool> released([waiting = _waiting](auto resolve, auto) {
+                waiting->push_back([resolve] { resolve(true); });
+            });
+            co_await released;
+        }
+        void setLooping(bool looping) override { _inner->setLooping(looping); }
+        void setVolume(double volume) override { _inner->setVolume(volume); }
+        void play() override { _inner->play(); }
+        void pause() override { _inner->pause(); }
+        void seekTo(std::chrono::milliseconds position) override { _inner->seekTo(position); }
+        VideoControllerState state() const override { return _inner->state(); }
+        ListenerId addListener(std::function<void()> onChange) override {
+            return _inner->addListener(std::move(onChange));
+        }
+        void removeListener(ListenerId id) override { _inner->removeListener(id); }
+        void attachSurface(VideoSurface& surface) override { _inner->attachSurface(surface); }
+        void detachSurface(VideoSurface& surface) override { _inner->detachSurface(surface); }
+        void dispose() override { _inner->dispose(); }
+        bool disposed() const override { return _inner->disposed(); }
+
+    private:
+        std::shared_ptr<VideoController> _inner;
+        std::shared_ptr<Waiting> _waiting;
+    };
+
+    VideoControllerFactory& _inner;
+    std::shared_ptr<Waiting> _waiting = std::make_shared<Waiting>();
+};
+
 inline const std::string kListPath = "GET /api/v1/body_segments/body_segment_exercises";
 inline std::string exercisePath(std::int64_t id) { return "GET /api/v1/partner_exercises/" + std::to_string(id); }
 
 // A module on the scripted backend with real Qt media and the stack drawn as the root view draws it.
 class PrescriptionScreens : public ::testing::Test {
 protected:
+    // A time scale above 1 runs the module's clock faster than real time.
+    explicit PrescriptionScreens(double timeScale = 1) : _timeScale(timeScale) {}
+
     void SetUp() override {
         _module.container()
             .read(moduleKeysManagerProvider.notifier())
             .updateModuleKeys({.apiBaseUrl = kBackend, .apiKey = "k", .userId = "user-1"});
     }
-    void TearDown() override { _harness.reset(); }
+    void TearDown() override {
+        _held.release();
+        _harness.reset();
+    }
 
     // Serves `list` for the list and each of its exercises by id.
     void serve(const Json& list) {
@@ -198,14 +262,16 @@ protected:
     ViewHarness& ui() { return *_harness; }
     Container& container() { return _module.container(); }
 
+    double _timeScale;
     bool _app = (ViewHarness::ensureApp(), true);
     ScriptedBackend _backend;
     QTemporaryDir _cacheDir;
     QtFileCache _files{_cacheDir.path()};
     RecordingFileCache _recording{_files};
     QtVideoControllerFactory _videos;
+    HeldVideos _held{_videos};
     QtAudioPlayerFactory _audio;
-    TestModule _module{&_backend, &_recording, &_videos, &_audio};
+    TestModule _module{&_backend, &_recording, &_held, &_audio, _timeScale};
     std::unique_ptr<ViewHarness> _harness;
 };
 

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <qpa/qwindowsysteminterface.h>
 #include <QUrl>
 
 #include "kinlo_components/features/prescription/tests/prescription_view_support.h"
 #include "kinlo_components/features/prescription/ui/prescription_page_models.h"
+#include "kinlo_components/features/workout/presentation/audio_settings_controller.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
 
@@ -23,6 +25,8 @@ Json neckList(std::int64_t firstSeconds = 6, Json firstFields = Json::object()) 
 
 class PrescriptionView : public PrescriptionScreens {
 protected:
+    using PrescriptionScreens::PrescriptionScreens;
+
     // The list loaded below the page of `id` at `index`, as when a tile was tapped.
     void openExercise(std::int64_t id, std::int64_t index, const Json& list = neckList()) {
         serve(list);
@@ -55,12 +59,14 @@ protected:
 };
 
 TEST_F(PrescriptionView, PlaysOnceTheVideoIsReadyAndPausesAndShowsTheCues) {
+    _held.holding = true;
     openExercise(1, 0);
     EXPECT_EQ(ui().findByObjectName("prescriptionName")->property("text").toString(), "Neck Turns");
-    // Until the video plays the whole duration shows; a fast load may already have started it.
-    if (!player()->isPlaying()) {
-        EXPECT_EQ(timeShown(), "0:06");
-    }
+    // Until the video is ready the whole duration shows and nothing runs.
+    ui().waitFor([] { return false; }, 300ms);
+    EXPECT_FALSE(player()->isPlaying());
+    EXPECT_EQ(timeShown(), "0:06");
+    _held.release();
     ASSERT_TRUE(waitPlaying());
     EXPECT_TRUE(ui().waitFor([&] { return timeShown() == "0:05"; }, 3000ms));
     EXPECT_EQ(shown("prescriptionVideoError"), nullptr);
@@ -135,6 +141,64 @@ TEST_F(PrescriptionView, TheSoundButtonPausesForTheSettingsAndConfirmPlaysOn) {
     EXPECT_TRUE(waitPlaying());
 }
 
+// The dialog loaded alone: each row flips its own flag of the prescription's settings, shows it,
+// and leaves the workout's settings alone.
+TEST_F(PrescriptionView, EachSettingsRowFlipsAndShowsItsOwnFlag) {
+    struct Row {
+        const char* title;
+        const char* objectName;
+        bool AudioSettings::*flag;
+    };
+    const std::vector<Row> rows{{"Exercise Name", "audioNameRow", &AudioSettings::audioName},
+                                {"Timing Cues", "timingCuesRow", &AudioSettings::timingCues},
+                                {"Form Tips", "formTipsRow", &AudioSettings::formTips}};
+    _harness = std::make_unique<ViewHarness>(_module);
+    ASSERT_TRUE(_harness->loadQml("import QtQuick\nimport Kinlo\nRectangle { color: \"white\"; "
+                                  "PrescriptionAudioSettingsContent { width: 342; anchors.centerIn: parent } }"))
+        << _harness->errors().toStdString();
+    const AudioSettings allOn{.audioName = true, .timingCues = true, .formTips = true};
+    const auto settings = [&] { return container().read(prescriptionAudioSettingsControllerProvider); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        AudioSettings off = allOn;
+        off.*row.flag = false;
+        for (const AudioSettings& expected : {off, allOn}) {
+            ASSERT_TRUE(ui().tapText(row.title));
+            EXPECT_TRUE(ui().waitFor([&] { return settings() == expected; })) << settings().toString();
+            for (const Row& shownRow : rows)
+                EXPECT_EQ(ui().findByObjectName(shownRow.objectName)->property("value").toBool(),
+                          expected.*shownRow.flag)
+                    << shownRow.objectName;
+            EXPECT_EQ(container().read(audioSettingsControllerProvider), allOn);
+        }
+    }
+}
+
+// The spoken sounds follow the prescription's settings: the name only with "Exercise Name", the
+// tips only with "Form Tips", the name first.
+TEST_F(PrescriptionView, TheSpokenSoundsFollowTheNameAndTipsSettings) {
+    const QString name = QString::fromStdString(mediaUrl("neck-name.mp3"));
+    const QString tips = QString::fromStdString(mediaUrl("neck-cue.mp3"));
+    struct Case {
+        bool audioName;
+        bool formTips;
+        QStringList playlist;
+    };
+    for (const Case& c : {Case{true, true, {name, tips}}, Case{false, true, {tips}}, Case{true, false, {name}},
+                          Case{false, false, {}}}) {
+        SCOPED_TRACE(std::string("name ") + (c.audioName ? "on" : "off") + ", tips " + (c.formTips ? "on" : "off"));
+        auto& settings = container().read(prescriptionAudioSettingsControllerProvider.notifier());
+        if (!c.audioName) settings.setAudioName();
+        if (!c.formTips) settings.setFormTips();
+        _harness.reset();
+        openExercise(1, 0, neckList(30));
+        ASSERT_TRUE(waitPlaying());
+        EXPECT_EQ(player()->soundPlaylist(), c.playlist);
+        if (!c.audioName) settings.setAudioName();
+        if (!c.formTips) settings.setFormTips();
+    }
+}
+
 TEST_F(PrescriptionView, TheEndPreviewsTheNextWhichTakesThePlaceOfTheFinishedOne) {
     openExercise(1, 0, neckList(2));
     ASSERT_TRUE(waitTop("prescription-preview", 10000ms));
@@ -144,12 +208,18 @@ TEST_F(PrescriptionView, TheEndPreviewsTheNextWhichTakesThePlaceOfTheFinishedOne
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->width(), 300);
     EXPECT_EQ(video->height(), 300);
+    QElapsedTimer shownFor;
+    shownFor.start();
+    QQuickItem* countdown = shown("previewCountdown");
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(countdown->property("text").toString(), "0:05");
     ui().waitFor([] { return false; }, 600ms);
     shot("preview");
 
     // After its 5-second countdown: the next exercise replaces the finished one.
     ASSERT_TRUE(ui().waitFor([&] { return _module.topRoute() == "prescription" && topArgument("prescribedExerciseId") == 2; },
                              9000ms));
+    EXPECT_GE(shownFor.elapsed(), 4500) << "the preview's countdown ended early";
     EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription"}));
     EXPECT_EQ(topArgument("index"), 1);
     EXPECT_TRUE(waitText("Chin Tucks"));
@@ -192,7 +262,18 @@ TEST_F(PrescriptionView, ThePreviewReplacingThePageUnderTheSettingsTakesThemAlon
     EXPECT_TRUE(waitDrawnAsStacked()) << ::testing::PrintToString(drawnRoutes());
 }
 
-TEST_F(PrescriptionView, ThePreviewsBackArrowOnlyClosesIt) {
+// The module's clock four times as fast, for waits that nothing shortens.
+class PrescriptionViewOnAFastClock : public PrescriptionView {
+protected:
+    static constexpr double kScale = 4;
+    PrescriptionViewOnAFastClock() : PrescriptionView(kScale) {}
+    // `time` on the module's clock.
+    void waitModuleTime(std::chrono::milliseconds time) {
+        ui().waitFor([] { return false; }, std::chrono::milliseconds(static_cast<long>(time.count() / kScale)));
+    }
+};
+
+TEST_F(PrescriptionViewOnAFastClock, ThePreviewsBackArrowOnlyClosesIt) {
     openExercise(1, 0, neckList(2));
     ASSERT_TRUE(waitTop("prescription-preview", 10000ms));
     ASSERT_TRUE(ui().waitFor([&] { return shown("previewBackButton") != nullptr; }));
@@ -200,7 +281,7 @@ TEST_F(PrescriptionView, ThePreviewsBackArrowOnlyClosesIt) {
     ASSERT_TRUE(waitTop("prescription"));
     EXPECT_EQ(topArgument("prescribedExerciseId"), 1);
     // The preview's countdown went with it: nothing replaces the page later.
-    ui().waitFor([] { return false; }, 6000ms);
+    waitModuleTime(6000ms);
     EXPECT_EQ(routeNames(), (std::vector<std::string>{"prescriptions", "prescription"}));
     EXPECT_EQ(topArgument("prescribedExerciseId"), 1);
     EXPECT_EQ(timeShown(), "0:00");

@@ -280,6 +280,13 @@ void PrescriptionContentModel::tapSound() {
     if (_player) _player->tapSound();
 }
 
+QStringList PrescriptionContentModel::soundPlaylist() const {
+    QStringList locations;
+    if (!_player) return locations;
+    for (const AudioSource& item : _player->playlist().items()) locations.push_back(qs(item.location));
+    return locations;
+}
+
 PrescriptionPreviewModel::~PrescriptionPreviewModel() { _countdown.reset(); }
 
 std::optional<PrescribedExercise> PrescriptionPreviewModel::record() const {

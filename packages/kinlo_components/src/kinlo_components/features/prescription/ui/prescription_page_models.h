@@ -132,6 +132,8 @@ public:
     bool hasPreviousExercise() const { return _player && _player->hasPreviousExercise(); }
     // Whether the sound playlist is asked to play (for diagnostics; nothing shows it).
     bool soundPlaying() const { return _player && _player->audioPlayer().playing(); }
+    // The sound playlist's locations, in order (for diagnostics; nothing shows it).
+    QStringList soundPlaylist() const;
     // The video being fetched ahead for the next prescription; empty when there is none.
     QString nextVideoUrl() const { return _nextVideoUrl; }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,27 +91,46 @@ inline QueryParameters queryOf(const std::string& url, bool* hasQuery = nullptr)
 }
 
 // An audio player that notes each sound it is asked to open; sounds play until the test ends.
+// `playing` holds the file names of the players playing now.
 class RecordingAudioPlayer final : public AudioPlayer {
 public:
-    explicit RecordingAudioPlayer(std::function<void(std::string)> note) : _note(std::move(note)) {}
+    using Playing = std::multiset<std::string>;
+    RecordingAudioPlayer(std::function<void(std::string)> note, std::shared_ptr<Playing> playing)
+        : _note(std::move(note)), _nowPlaying(std::move(playing)) {}
+    ~RecordingAudioPlayer() override { setPlaying(false); }
     void load(AudioSource source) override {
         if (_disposed) return;
         const auto slash = source.location.rfind('/');
-        _note("sound " + source.location.substr(slash + 1));
+        const bool was = _playing;
+        setPlaying(false);
+        _file = source.location.substr(slash + 1);
+        setPlaying(was);
+        _note("sound " + _file);
     }
-    void play() override { _playing = !_disposed; }
-    void pause() override { _playing = false; }
+    void play() override { setPlaying(!_disposed); }
+    void pause() override { setPlaying(false); }
     void seekToStart() override {}
     bool playing() const override { return _playing; }
     void setOnEvent(OnEvent) override {}
     void dispose() override {
         _disposed = true;
-        _playing = false;
+        setPlaying(false);
     }
     bool disposed() const override { return _disposed; }
 
 private:
+    void setPlaying(bool playing) {
+        if (playing == _playing) return;
+        _playing = playing;
+        if (playing)
+            _nowPlaying->insert(_file);
+        else
+            _nowPlaying->erase(_nowPlaying->find(_file));
+    }
+
     std::function<void(std::string)> _note;
+    std::shared_ptr<Playing> _nowPlaying;
+    std::string _file;
     bool _playing = false;
     bool _disposed = false;
 };
@@ -118,10 +138,13 @@ private:
 class RecordingAudioFactory final : public AudioPlayerFactory {
 public:
     explicit RecordingAudioFactory(std::function<void(std::string)> note) : _note(std::move(note)) {}
-    std::unique_ptr<AudioPlayer> create() override { return std::make_unique<RecordingAudioPlayer>(_note); }
+    std::unique_ptr<AudioPlayer> create() override { return std::make_unique<RecordingAudioPlayer>(_note, _playing); }
+    // The sounds playing now, by file name.
+    const RecordingAudioPlayer::Playing& playing() const { return *_playing; }
 
 private:
     std::function<void(std::string)> _note;
+    std::shared_ptr<RecordingAudioPlayer::Playing> _playing = std::make_shared<RecordingAudioPlayer::Playing>();
 };
 
 // A container over a scripted backend that answers 10 ms after each request, configured for one user,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kinlo_components/features/workout/presentation/audio_settings_controller.h"
 #include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
 #include "kinlo_components/features/workout/tests/workout_fixture.h"
 #include "kinlo_components/persistence/usage_data_manager.h"
@@ -385,6 +386,83 @@ TEST_F(DemoSession, BackInPhaseOneClosesTheSession) {
     EXPECT_EQ(events.back().what, "close session");
     EXPECT_FALSE(container.exists(workoutSessionControllerProvider));
     EXPECT_EQ(container.read(usageDataManagerProvider).workoutsCompleted, 0);
+}
+
+// Only phase 1's back arrow closes the session: a later phase's goes back to the last move of the
+// block before it.
+TEST_F(DemoSession, BackInALaterPhaseShowsTheLastMoveOfTheBlockBefore) {
+    workout = Json::parse(workoutJson());  // X: A, B twice; Y: C
+    ASSERT_NO_FATAL_FAILURE(load());
+    open();
+    run->phase()->forward();
+    for (int move = 1; move <= 4; ++move) {
+        ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::comingUp) << "move " << move;
+        run->comingUp()->forward();
+        walkUntil(nowMs() + kVideoFound);
+        ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise) << "move " << move;
+        run->exercise()->player().tapNext();
+    }
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::phase);
+    EXPECT_EQ(run->phase()->phaseLabel(), "PHASE 2 / 2");
+
+    run->phase()->back();
+    walkUntil(nowMs() + kVideoFound);
+    EXPECT_NE(events.back().what, "close session");
+    ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+    EXPECT_EQ(run->exercise()->state().workoutExercise.exerciseData.name, "B");
+    EXPECT_EQ(run->exercise()->moveLabel(), "Move 4 of 5");
+    EXPECT_EQ(run->exercise()->headerTitle(), "X");
+}
+
+// A move's spoken sounds follow the workout's settings: the name only with "Exercise Name", the
+// tips only with "Form Tips", the name first.
+TEST_F(DemoSession, AMovesPlaylistFollowsTheNameAndTipsSettings) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    struct Case {
+        bool audioName;
+        bool formTips;
+        std::vector<std::string> playlist;
+    };
+    for (const Case& c : {Case{true, true, {"squat-name.mp3", "squat-cue.mp3"}}, Case{false, true, {"squat-cue.mp3"}},
+                          Case{true, false, {"squat-name.mp3"}}, Case{false, false, {}}}) {
+        SCOPED_TRACE(std::string("name ") + (c.audioName ? "on" : "off") + ", tips " + (c.formTips ? "on" : "off"));
+        auto& settings = container.read(audioSettingsControllerProvider.notifier());
+        if (!c.audioName) settings.setAudioName();
+        if (!c.formTips) settings.setFormTips();
+        open();
+        run->phase()->forward();
+        run->comingUp()->forward();
+        walkUntil(nowMs() + 200);
+        ASSERT_EQ(run->screen(), WorkoutSessionRun::Screen::exercise);
+        std::vector<std::string> played;
+        for (const AudioSource& item : run->exercise()->player().playlist().items())
+            played.push_back(fileName(item.location));
+        EXPECT_EQ(played, c.playlist);
+        run.reset();
+        scheduler.runPending();
+        if (!c.audioName) settings.setAudioName();
+        if (!c.formTips) settings.setFormTips();
+    }
+}
+
+// The host going to the background stops the sound of the screen that plays one.
+TEST_F(DemoSession, TheBackgroundStopsTheSoundOfThePhaseAndTheCompleteScreens) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    open();
+    struct Case {
+        WorkoutSessionRun::Screen screen;
+        long at;  // ms after the page opened, from the walk through every state
+        std::string sound;
+    };
+    for (const Case& c : {Case{WorkoutSessionRun::Screen::phase, 0, "audio-welcome.mp3"},
+                          Case{WorkoutSessionRun::Screen::complete, 70050, "audio-complete.mp3"}}) {
+        SCOPED_TRACE(c.sound);
+        walkUntil(c.at);
+        ASSERT_EQ(run->screen(), c.screen);
+        EXPECT_EQ(audio.playing(), RecordingAudioPlayer::Playing{c.sound});
+        run->applicationPaused();
+        EXPECT_TRUE(audio.playing().empty());
+    }
 }
 
 TEST_F(DemoSession, ClosingFromTheCompleteScreenOrTheLeaveDialogMayDropThePageAtOnce) {

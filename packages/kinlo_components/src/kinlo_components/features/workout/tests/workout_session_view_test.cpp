@@ -12,6 +12,7 @@
 #include "kinlo_components/navigation/routes.h"
 #include "kinlo_components/persistence/module_keys_manager.h"
 #include "kinlo_components/persistence/usage_data_manager.h"
+#include "kinlo_view_testing/ui/stack_view.h"
 #include "kinlo_view_testing/ui/test_module.h"
 #include "kinlo_view_testing/ui/view_harness.h"
 #include "workout_fixture.h"
@@ -32,6 +33,18 @@ std::string emptyWorkoutJson() {
         "workout_description": "d", "workout_area_of_body": "Core", "workout_blocks": [
           {"block_name": "X", "number_of_repetitions": 0, "exercises": [)" +
            exerciseJson("A", 8) + "]}]}}";
+}
+
+std::string exerciseWithCuesJson(const std::string& name, int seconds);
+
+// One block of one move: the only move is the last.
+std::string oneMoveWorkoutJson() {
+    return R"({"id": 9, "partner_id": 1, "created_at": "2024-03-01T08:30:00Z",
+        "updated_at": "2024-03-01T08:30:00Z", "workout_template_body": {"workout_name": "one move",
+        "workout_duration": 5, "workout_modality": "Mobility", "workout_description": "d",
+        "workout_area_of_body": "Core", "workout_blocks": [
+          {"block_name": "solo", "number_of_repetitions": 1, "exercises": [)" +
+           exerciseWithCuesJson("A", 8) + "]}]}}";
 }
 
 // An exercise with two written form cues.
@@ -108,9 +121,25 @@ protected:
         openPage("SessionExercisesPage", height);
     }
 
-    // Lets a tile finish opening (200 ms) before its buttons are tapped.
-    void settle() {
-        ui().waitFor([] { return false; }, 400ms);
+    // The page stack drawn as the module's root view draws it, dialogs and all.
+    void openStack() {
+        _harness = std::make_unique<ViewHarness>(_module);
+        _harness->view().resize(390, 844);
+        ASSERT_TRUE(_harness->loadQml(testing::kStackView)) << _harness->errors().toStdString();
+    }
+    // The session page's model, drawn by the stack (which names the page after its route).
+    SessionExercisesPageModel* session() {
+        QQuickItem* page = named("workout-session-screen");
+        return page ? page->findChild<SessionExercisesPageModel*>() : nullptr;
+    }
+    // Waits for the tile to be open and done opening before its buttons are tapped.
+    void settle(const QString& tile) {
+        ASSERT_TRUE(waitFor([&] {
+            QQuickItem* item = named(tile);
+            auto* content = item ? item->findChild<QQuickItem*>("expandedTileContent") : nullptr;
+            return content && item->property("expanded").toBool() &&
+                   content->height() == item->property("openContentHeight").toReal();
+        })) << tile.toStdString();
     }
     ViewHarness& ui() { return *_harness; }
     // Before a page is open: a harness only for its event loop.
@@ -181,43 +210,74 @@ TEST_F(WorkoutSessionView, WalksPhaseComingUpAndExerciseWithTheArrows) {
     EXPECT_EQ(videoViews(), 0u) << "a rest shows no video";
 }
 
+// The leave dialog's ways out, tapped one after another on the same move: its close button leaves
+// playback paused, "Stay and Finish" plays on, "Leave Anyway" goes back to the overview and counts
+// nothing.
 TEST_F(WorkoutSessionView, LeaveDialogStaysOrLeavesWithoutCounting) {
     _module.stack().reset(routes::sessions());
     _module.stack().push(routes::sessionDetails());
     _module.stack().push(routes::sessionExercises());
     loadWorkout(workoutJson());
-    openPage("SessionExercisesPage");
+    openStack();
     ASSERT_TRUE(shows("STARTING IN"));
     ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
     ASSERT_TRUE(shows("GET READY"));
     ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
-    ASSERT_TRUE(waitFor([&] { return named("exerciseBackArrow") != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return session() && session()->isPlaying(); }));
 
-    ASSERT_TRUE(ui().tapObject("exerciseBackArrow"));
-    ASSERT_TRUE(waitFor([&] { return _module.topRoute() == "alert-dialog"; }));
-    const auto& dialog = _module.stack().top()->route;
-    EXPECT_EQ(*dialog.arguments.at("title").get<std::string>(), "Leave without finishing?");
-    EXPECT_EQ(*dialog.arguments.at("content").get<std::string>(),
-              "If you leave now, this session won't be saved.");
-    EXPECT_EQ(*dialog.arguments.at("confirmText").get<std::string>(), "Stay and Finish");
-    EXPECT_EQ(*dialog.arguments.at("cancelText").get<std::string>(), "Leave Anyway");
+    struct Way {
+        const char* tap;  // a text of the dialog, or its close button
+        std::string top;
+        bool playing;
+    };
+    for (const Way& way : {Way{"kinloDialogCloseButton", "workout-session-screen", false},
+                           Way{"Stay and Finish", "workout-session-screen", true},
+                           Way{"Leave Anyway", "buildr-session-overview", false}}) {
+        SCOPED_TRACE(way.tap);
+        ASSERT_TRUE(waitFor([&] { return named("exerciseBackArrow") && named("exerciseBackArrow")->isVisible(); }));
+        ASSERT_TRUE(ui().tapObject("exerciseBackArrow"));
+        ASSERT_TRUE(waitFor([&] { return _module.topRoute() == "alert-dialog"; }));
+        EXPECT_FALSE(session()->isPlaying());
+        for (const char* text : {"Leave without finishing?", "If you leave now, this session won't be saved.",
+                                 "Stay and Finish", "Leave Anyway"})
+            EXPECT_TRUE(shows(text)) << text;
+        ASSERT_TRUE(std::string(way.tap) == "kinloDialogCloseButton" ? ui().tapObject(way.tap) : ui().tapText(way.tap));
+        ASSERT_TRUE(waitFor([&] { return _module.topRoute() == way.top; }));
+        if (way.top != "workout-session-screen") continue;
+        // Given time, playback is where the way out left it.
+        waitFor([] { return false; }, 300ms);
+        EXPECT_EQ(session()->isPlaying(), way.playing);
+    }
+    EXPECT_EQ(_module.container().read(usageDataManagerProvider).workoutsCompleted, 0);
+}
 
-    // "Leave Anyway": the session page goes, the overview shows, nothing is completed.
-    _module.stack().pop(RouteResult(false));
-    EXPECT_TRUE(waitFor([&] { return _module.topRoute() == "buildr-session-overview"; }));
-    const UsageData usage = _module.container().read(usageDataManagerProvider);
-    EXPECT_EQ(usage.workoutsCompleted, 0);
+// "Get Started" counts a started workout and opens the session; the complete screen's close goes
+// back past the overview too.
+TEST_F(WorkoutSessionView, GetStartedCountsAndTheCompleteScreensCloseGoesBackTwoPages) {
+    _module.stack().reset(routes::sessions());
+    _module.stack().push(routes::sessionDetails());
+    loadWorkout(oneMoveWorkoutJson());
+    openStack();
+    ASSERT_TRUE(waitFor([&] { return named("getStartedButton") && named("getStartedButton")->isVisible(); }));
+    EXPECT_EQ(_module.container().read(usageDataManagerProvider).workoutsStarted, 0);
+    ASSERT_TRUE(ui().tapObject("getStartedButton"));
+    ASSERT_TRUE(waitFor([&] { return _module.topRoute() == "workout-session-screen"; }));
+    EXPECT_EQ(_module.container().read(usageDataManagerProvider).workoutsStarted, 1);
+
+    ASSERT_TRUE(shows("STARTING IN"));
+    ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
+    ASSERT_TRUE(shows("GET READY"));
+    ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
+    ASSERT_TRUE(waitFor([&] { return named("nextButton") && named("nextButton")->isVisible(); }));
+    ASSERT_TRUE(ui().tapObject("nextButton"));
+    ASSERT_TRUE(waitFor([&] { return named("completeCloseButton") && named("completeCloseButton")->isVisible(); }));
+    ASSERT_TRUE(ui().tapObject("completeCloseButton"));
+    EXPECT_TRUE(waitFor([&] { return _module.stack().entries().size() == 1; }));
+    EXPECT_EQ(_module.topRoute(), "minis");
 }
 
 TEST_F(WorkoutSessionView, SmallScreenGetsTheSmallVideoAndTheLastMoveSaysSo) {
-    // One block of one move: the only move is the last.
-    const std::string single = R"({"id": 9, "partner_id": 1, "created_at": "2024-03-01T08:30:00Z",
-        "updated_at": "2024-03-01T08:30:00Z", "workout_template_body": {"workout_name": "one move",
-        "workout_duration": 5, "workout_modality": "Mobility", "workout_description": "d",
-        "workout_area_of_body": "Core", "workout_blocks": [
-          {"block_name": "solo", "number_of_repetitions": 1, "exercises": [)" +
-                               exerciseWithCuesJson("A", 8) + "]}]}}";
-    openSession(single, 660);
+    openSession(oneMoveWorkoutJson(), 660);
     ASSERT_TRUE(shows("STARTING IN"));
     ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
     ASSERT_TRUE(shows("GET READY"));
@@ -287,6 +347,7 @@ TEST_F(WorkoutSessionView, LoadingPageWaitsThenShowsTheOverviewOrAPlainFailure) 
     };
     for (const Case& c : {Case{200, envelope(workoutJson()), true},
                           Case{200, R"({"success": false, "error_message": "no such template"})", false}}) {
+        SCOPED_TRACE(c.found ? "found" : "not found");
         _harness.reset();
         _module.stack().reset(routes::sessions());
         _module.stack().push(routes::sessionLoading());
@@ -331,15 +392,15 @@ TEST_F(WorkoutSessionView, BuilderOpensTilesInOrderAndEnablesBuildWithFourAnswer
 
     ASSERT_TRUE(ui().tap(named("question-0")->findChild<QQuickItem*>("expandedTileHeader")));
     ASSERT_TRUE(shows("15 min"));
-    settle();
+    settle("question-0");
     ASSERT_TRUE(ui().tapText("15 min"));
     EXPECT_TRUE(waitFor([&] { return named("question-1")->isEnabled(); }));
-    settle();
+    settle("question-0");
     ASSERT_TRUE(ui().tapText("30 min"));
     shot("builder_time_open");
     ASSERT_TRUE(ui().tap(named("question-1")->findChild<QQuickItem*>("expandedTileHeader")));
     ASSERT_TRUE(shows("Dumbbell"));
-    settle();
+    settle("question-1");
     // Taps in quick succession each count.
     ASSERT_TRUE(ui().tapText("Dumbbell"));
     ASSERT_TRUE(ui().tapText("Kettlebell"));
@@ -348,7 +409,7 @@ TEST_F(WorkoutSessionView, BuilderOpensTilesInOrderAndEnablesBuildWithFourAnswer
     ASSERT_TRUE(ui().tapText("Mat"));
     EXPECT_TRUE(waitFor([&] { return named("buildSessionButton")->isEnabled(); }));
     shot("builder_equipment_open");
-    settle();
+    settle("question-1");
     ASSERT_TRUE(ui().tapText("Mat"));
     EXPECT_TRUE(waitFor([&] { return !named("buildSessionButton")->isEnabled(); }));
 }
@@ -364,7 +425,7 @@ TEST_F(WorkoutSessionView, BuilderKeepsAnEquipmentIdPast32Bits) {
     const auto answer = [&](const QString& tile, const QString& text) {
         ASSERT_TRUE(ui().tap(named(tile)->findChild<QQuickItem*>("expandedTileHeader")));
         ASSERT_TRUE(shows(text));
-        settle();
+        settle(tile);
         ASSERT_TRUE(ui().tapText(text));
     };
     answer("question-0", "15 min");

@@ -215,13 +215,30 @@ TEST_F(SessionsView, AudioSettingsRowsFlipTheWorkoutFlags) {
               nullptr);
     EXPECT_NE(ui().findByText("Confirm"), nullptr);
     shot("audio_settings");
-    ASSERT_TRUE(ui().tapObject("audioNameRow"));
-    EXPECT_TRUE(
-        ui().waitFor([&] { return !_module.container().read(audioSettingsControllerProvider).audioName; }));
-    EXPECT_TRUE(_module.container().read(audioSettingsControllerProvider).timingCues);
-    ASSERT_TRUE(ui().tapObject("audioNameRow"));
-    EXPECT_TRUE(
-        ui().waitFor([&] { return _module.container().read(audioSettingsControllerProvider).audioName; }));
+    // Each row flips its own flag only and shows it; a second tap turns it back on.
+    struct Row {
+        const char* title;
+        const char* objectName;
+        bool AudioSettings::*flag;
+    };
+    const std::vector<Row> rows{{"Exercise Name", "audioNameRow", &AudioSettings::audioName},
+                                {"Timing Cues", "timingCuesRow", &AudioSettings::timingCues},
+                                {"Form Tips", "formTipsRow", &AudioSettings::formTips}};
+    const AudioSettings allOn{.audioName = true, .timingCues = true, .formTips = true};
+    const auto settings = [&] { return _module.container().read(audioSettingsControllerProvider); };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        AudioSettings off = allOn;
+        off.*row.flag = false;
+        for (const AudioSettings& expected : {off, allOn}) {
+            ASSERT_TRUE(ui().tapText(row.title));
+            EXPECT_TRUE(ui().waitFor([&] { return settings() == expected; })) << settings().toString();
+            for (const Row& shownRow : rows)
+                EXPECT_EQ(ui().findByObjectName(shownRow.objectName)->property("value").toBool(),
+                          expected.*shownRow.flag)
+                    << shownRow.objectName;
+        }
+    }
 }
 
 // Every picture is one red square, as the cached picture provider would hand it over.
