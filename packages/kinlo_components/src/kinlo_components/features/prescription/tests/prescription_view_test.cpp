@@ -252,7 +252,8 @@ TEST_F(PrescriptionView, ThePreviewReplacingThePageUnderTheSettingsTakesThemAlon
     EXPECT_TRUE(waitDrawnAsStacked()) << ::testing::PrintToString(drawnRoutes());
     ASSERT_TRUE(waitShown("prescriptionContent", 8000ms));
     ASSERT_TRUE(ui().waitFor([&] { return player() && player()->name() == "Chin Tucks"; }));
-    EXPECT_EQ(shown("kinloDialogBarrier"), nullptr);
+    // A dialog layer goes with the deletion QML defers to the next turn: no dim layer stays over the page.
+    EXPECT_TRUE(ui().waitFor([&] { return shown("kinloDialogBarrier") == nullptr; }, 1000ms));
     shot("replaced-under-settings");
 
     // Back leaves the new page for the list, on screen too.
