@@ -100,6 +100,9 @@ typedef struct kinlo_module_options {
  * callback returns (run and process_events return at once), or, for a callback from the host's own
  * Qt loop, on its next turn. */
 #define KINLO_MODULE_STOP_DEFERRED 7
+/* Start: the Qt libraries loaded are not the release the library was built with (it needs that
+ * exact release, major, minor and patch); nothing was created. The log names both versions. */
+#define KINLO_MODULE_QT_MISMATCH 8
 
 /* The library's version, as KINLO_MODULE_MAKE_VERSION encodes it. A host built against major
  * version N needs a library of major version N and at least its minor version. */

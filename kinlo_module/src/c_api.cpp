@@ -18,6 +18,7 @@
 #include "host_invoke.h"
 #include "module_runtime.h"
 #include "platform_check.h"
+#include "qt_version.h"
 #include "kinlo_components/services/method_channel_service.h"
 
 namespace {
@@ -189,6 +190,11 @@ const char* kinlo_module_channel_name(void) { return kinlo::kHostChannelName; }
 int kinlo_module_start(const kinlo_host_callbacks* callbacks, const kinlo_module_options* options) {
     if (const int refused = refusal(); refused != KINLO_MODULE_NOT_STARTED) {
         return refused == 0 ? KINLO_MODULE_ALREADY_STARTED : refused;
+    }
+    // The library uses private Qt classes, so another release of Qt would load but misbehave.
+    if (!kinlo::sameQtRelease(QT_VERSION_STR, qVersion())) {
+        qWarning("kinlo_module_start: built with Qt %s, cannot run with Qt %s", QT_VERSION_STR, qVersion());
+        return KINLO_MODULE_QT_MISMATCH;
     }
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr) {

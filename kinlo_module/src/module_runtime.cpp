@@ -116,6 +116,11 @@ void ModuleRuntime::start() {
     if (QGuiApplication::instance() == nullptr) throw std::runtime_error("no QGuiApplication on this thread");
     // 2 and 3 (portrait only, transparent status bar) are requests to the window system; they are
     // issued on the window in runRootView, as Linux has no status bar of its own.
+    // Without a usable cache folder every fetch fails over to the network: say so once, not per file.
+    if (!_fileCache->storing()) {
+        qWarning("kinlo_module: the cache folder \"%s\" cannot store files; media are not cached",
+                 qPrintable(_fileCache->folder()));
+    }
     // 4. One state container for the whole module.
     _container = std::make_unique<Container>(_scheduler);
     _container->overrideWithValue(platformServicesProvider, PlatformServices{&_http, &_channel, this, _fileCache.get(), &_videoControllers, &_audioPlayers});
@@ -132,7 +137,10 @@ void ModuleRuntime::runRootView() {
     _app = std::make_unique<MyApp>(*_container, _stack, *_theme);
     if (_headless) return;
 
-    loadKinloFonts(_fontDir, &_fontIds);
+    if (loadKinloFonts(_fontDir, &_fontIds) == 0) {
+        qWarning("kinlo_module: no Montserrat_*.ttf font files could be loaded from \"%s\"; text uses a system font",
+                 qPrintable(_fontDir));
+    }
     _engine = std::make_unique<QQmlApplicationEngine>();
     // English (United States) is the module's only language, whatever the host's is.
     _engine->setUiLanguage(QStringLiteral("en-US"));

@@ -180,6 +180,17 @@ static void no_display(void) {
     }
 }
 
+/* Run with a Qt that reports another release (other_qt_release.c preloaded): start refuses before it
+ * creates anything, so a second try gets the same answer rather than "already started". */
+static void other_qt_release(void) {
+    host h = {0};
+    CHECK_EQ(start_headless(&h), KINLO_MODULE_QT_MISMATCH);
+    CHECK_EQ(start_headless(&h), KINLO_MODULE_QT_MISMATCH);
+    CHECK(kinlo_module_window() == NULL);
+    CHECK_EQ(kinlo_module_leave(), KINLO_MODULE_NOT_STARTED);
+    CHECK_EQ(kinlo_module_stop(), 0);
+}
+
 typedef struct thread_results {
     int invoke;
     reply_seen invoke_reply;
@@ -389,6 +400,7 @@ int main(int argc, char** argv) {
         {"late_and_second_replies", late_and_second_replies},
         {"stop_inside_callbacks", stop_inside_callbacks},
         {"environment_restored", environment_restored},
+        {"other_qt_release", other_qt_release},
     };
     for (size_t i = 0; argc == 2 && i < sizeof cases / sizeof cases[0]; ++i) {
         if (strcmp(argv[1], cases[i].name) != 0) continue;
