@@ -98,6 +98,22 @@ protected:
     // Disposed players are deleted in a later turn: before the next test, not at exit.
     ~QtAudioPlayerTest() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // A playlist player over a listening QtAudioPlayer, with its playlist attached.
+    struct Listened {
+        ListeningPlayer* heard;
+        std::unique_ptr<AudioPlaylistPlayer> player;
+        std::shared_ptr<AudioPlaylist> playlist;
+    };
+    Listened attachedPlaylist() {
+        auto listening = std::make_unique<ListeningPlayer>();
+        ListeningPlayer* heard = listening.get();
+        auto player = std::make_unique<AudioPlaylistPlayer>(std::move(listening));
+        auto playlist = std::make_shared<AudioPlaylist>();
+        auto attached = player->setAudioSource(playlist);
+        awaitTask(std::move(attached));
+        return {heard, std::move(player), std::move(playlist)};
+    }
+
     void add(AudioPlaylist& playlist, AudioSource item) {
         auto added = playlist.add(std::move(item));
         awaitTask(std::move(added));
@@ -122,12 +138,10 @@ TEST_F(QtAudioPlayerTest, PlaylistPlaysAUrlAndABundledSoundToTheirEndSkippingWha
     const std::string welcome = server.url("/files/audio-welcome.mp3");
     const std::string missing = server.url("/missing");
     const std::string unreachable = "http://127.0.0.1:9/unreachable.mp3";
-    auto listening = std::make_unique<ListeningPlayer>();
-    ListeningPlayer& heard = *listening;
-    AudioPlaylistPlayer player(std::move(listening));
-    auto playlist = std::make_shared<AudioPlaylist>();
-    auto attached = player.setAudioSource(playlist);
-    awaitTask(std::move(attached));
+    Listened listened = attachedPlaylist();
+    ListeningPlayer& heard = *listened.heard;
+    AudioPlaylistPlayer& player = *listened.player;
+    std::shared_ptr<AudioPlaylist> playlist = listened.playlist;
     // Asked to play first, as the exercise player does: items start as they come.
     player.play();
     add(*playlist, AudioSource::url(welcome));
@@ -152,12 +166,10 @@ TEST_F(QtAudioPlayerTest, PlaylistPlaysAUrlAndABundledSoundToTheirEndSkippingWha
 }
 
 TEST_F(QtAudioPlayerTest, StoppedTheSoundHoldsAndPlayGoesOnToItsEnd) {
-    auto listening = std::make_unique<ListeningPlayer>();
-    ListeningPlayer& heard = *listening;
-    AudioPlaylistPlayer player(std::move(listening));
-    auto playlist = std::make_shared<AudioPlaylist>();
-    auto attached = player.setAudioSource(playlist);
-    awaitTask(std::move(attached));
+    Listened listened = attachedPlaylist();
+    ListeningPlayer& heard = *listened.heard;
+    AudioPlaylistPlayer& player = *listened.player;
+    std::shared_ptr<AudioPlaylist> playlist = listened.playlist;
     add(*playlist, AudioSource::asset("assets/audio/audio-welcome.mp3"));
     player.play();
     spin(std::chrono::milliseconds(300));
@@ -241,12 +253,10 @@ void awaitOutput() {
 // The exercise's two cues can come in one turn (a short exercise reaches half-way at 3 s left):
 // the UI thread goes on, and both are heard, half-way first, each for its own length.
 TEST_F(QtAudioPlayerTest, TwoCuesAppendedInOneTurnPlayInOrderWithoutHoldingTheUiThread) {
-    auto listening = std::make_unique<ListeningPlayer>();
-    ListeningPlayer& heard = *listening;
-    AudioPlaylistPlayer player(std::move(listening));
-    auto playlist = std::make_shared<AudioPlaylist>();
-    auto attached = player.setAudioSource(playlist);
-    awaitTask(std::move(attached));
+    Listened listened = attachedPlaylist();
+    ListeningPlayer& heard = *listened.heard;
+    AudioPlaylistPlayer& player = *listened.player;
+    std::shared_ptr<AudioPlaylist> playlist = listened.playlist;
     awaitOutput();
     player.play();
     TurnWatch watch;
@@ -272,12 +282,10 @@ TEST_F(QtAudioPlayerTest, TwoCuesAppendedInOneTurnPlayInOrderWithoutHoldingTheUi
 // jump to it and play, then the same with the countdown. The jump to the countdown comes before
 // the half-way sound was heard: both sound, half-way first, and only the countdown's end is news.
 TEST_F(QtAudioPlayerTest, TwoCuesJumpedToInOneTurnAreBothHeard) {
-    auto listening = std::make_unique<ListeningPlayer>();
-    ListeningPlayer& heard = *listening;
-    AudioPlaylistPlayer player(std::move(listening));
-    auto playlist = std::make_shared<AudioPlaylist>();
-    auto attached = player.setAudioSource(playlist);
-    awaitTask(std::move(attached));
+    Listened listened = attachedPlaylist();
+    ListeningPlayer& heard = *listened.heard;
+    AudioPlaylistPlayer& player = *listened.player;
+    std::shared_ptr<AudioPlaylist> playlist = listened.playlist;
     awaitOutput();
     const std::uint64_t startedBefore = SoundOutput::instance().voicesStarted();
     TurnWatch watch;
@@ -328,12 +336,10 @@ TEST_F(QtAudioPlayerTest, ARebuiltPlaylistPlaysItsFirstItemToItsEnd) {
     MediaServer server(KINLO_SOUNDS_DIR);
     const std::string name = server.url("/files/audio-welcome.mp3");
     const std::string tip = server.url("/files/audio-half-way.mp3");
-    auto listening = std::make_unique<ListeningPlayer>();
-    ListeningPlayer& heard = *listening;
-    AudioPlaylistPlayer player(std::move(listening));
-    auto playlist = std::make_shared<AudioPlaylist>();
-    auto attached = player.setAudioSource(playlist);
-    awaitTask(std::move(attached));
+    Listened listened = attachedPlaylist();
+    ListeningPlayer& heard = *listened.heard;
+    AudioPlaylistPlayer& player = *listened.player;
+    std::shared_ptr<AudioPlaylist> playlist = listened.playlist;
     // Rebuilt while the name plays (cut short, not heard to its end), and while the tip plays.
     const bool cutShort[] = {false, true, false, true, true, false, false};
     for (std::size_t round = 0; round < std::size(cutShort); ++round) {
