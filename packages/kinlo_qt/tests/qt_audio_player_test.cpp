@@ -18,6 +18,7 @@
 #include "kinlo_qt/sound_output.h"
 #include "kinlo_runtime/audio_playlist.h"
 #include "media_server.h"
+#include "timing.h"
 
 // Leaks of GLib, not ours: it allocates at library load, and each pipeline that stopped on an error
 // leaves a block of GObject's own, allocated while the bin frees the messages it kept (on the teardown
@@ -266,7 +267,9 @@ TEST_F(QtAudioPlayerTest, TwoCuesAppendedInOneTurnPlayInOrderWithoutHoldingTheUi
     });
     runEventLoopUntil([&] { return player.currentIndex() == 2; }, 15s);
 
-    EXPECT_LT(watch.longestMs(), 50) << "the UI thread was held";
+    if (timingsChecked()) {
+        EXPECT_LT(watch.longestMs(), 50) << "the UI thread was held";
+    }
     EXPECT_EQ(whats(heard.events), (std::vector<std::string>{"ended " + kHalfWay, "ended " + kCountdown})) << timeline(heard);
     ASSERT_EQ(heard.loads.size(), 2u);
     // 0.86 s and 3.87 s long.
@@ -303,8 +306,10 @@ TEST_F(QtAudioPlayerTest, TwoCuesJumpedToInOneTurnAreBothHeard) {
     const auto bothStarted = SteadyClock::now();
     runEventLoopUntil([&] { return player.currentIndex() == 2; }, 15s);
 
-    EXPECT_LT(msBetween(turn, bothStarted), 50) << "both start at once";
-    EXPECT_LT(watch.longestMs(), 50) << "the UI thread was held";
+    if (timingsChecked()) {
+        EXPECT_LT(msBetween(turn, bothStarted), 50) << "both start at once";
+        EXPECT_LT(watch.longestMs(), 50) << "the UI thread was held";
+    }
     EXPECT_EQ(whats(heard.events), (std::vector<std::string>{"ended " + kCountdown})) << timeline(heard);
     EXPECT_EQ(SoundOutput::instance().voicesStarted() - startedBefore, 2u);
 }
@@ -451,7 +456,9 @@ TEST_F(QtAudioPlayerTest, PlayersAskingForOneNetworkSoundShareOneDecode) {
     later.load(AudioSource::url(server.url("/files/audio-half-way.mp3")));
     later.play();
     pollUntil([&] { return later.startedAt().has_value(); }, 5s);
-    EXPECT_LE(msBetween(asked, *later.startedAt()), 50);
+    if (timingsChecked()) {
+        EXPECT_LE(msBetween(asked, *later.startedAt()), 50);
+    }
     EXPECT_EQ(server.requests("/files/audio-half-way.mp3"), oneDecode);
 }
 

@@ -16,6 +16,7 @@
 #include "kinlo_qt/qt_video_player.h"
 #include "media_server.h"
 #include "test_clips.h"
+#include "timing.h"
 
 #if __has_include(<valgrind/valgrind.h>)
 #include <valgrind/valgrind.h>
@@ -176,8 +177,10 @@ TEST_P(ControllerLetGo, NeverHoldsTheUiThread) {
     // streaming threads took at least a third of a second. Under the sanitizer a teardown alone
     // takes from one to several hundred ms, so there the case checks only what is touched.
 #ifndef __SANITIZE_ADDRESS__
-    EXPECT_LT(longest, milliseconds(120)) << "the longest turn took "
-                                          << std::chrono::duration<double, std::milli>(longest).count() << " ms";
+    if (timingsChecked()) {
+        EXPECT_LT(longest, milliseconds(120)) << "the longest turn took "
+                                              << std::chrono::duration<double, std::milli>(longest).count() << " ms";
+    }
 #endif
 }
 

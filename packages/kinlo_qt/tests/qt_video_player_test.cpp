@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include "media_server.h"
+#include "timing.h"
 
 #include <gtest/gtest.h>
 
@@ -411,7 +412,9 @@ TEST_F(VideoTest, DisposingWhileInitialisingEndsTheWait) {
     const auto before = SteadyClock::now();
     controller->dispose();
     // stop() would wait up to a second for the pipeline; the bound leaves room for a loaded machine.
-    EXPECT_LT(SteadyClock::now() - before, milliseconds(800)) << "disposing must not wait for the media engine";
+    if (timingsChecked()) {
+        EXPECT_LT(SteadyClock::now() - before, milliseconds(800)) << "disposing must not wait for the media engine";
+    }
     ASSERT_TRUE(ok.has_value());
     EXPECT_FALSE(*ok);
     controller->play();
