@@ -35,12 +35,12 @@ constexpr std::size_t kFrames = kRate / 200;
 class MonitorRecorder {
 public:
     explicit MonitorRecorder(const char* source) {
-        pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+        pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
         pa_buffer_attr attr{};
         attr.maxlength = static_cast<std::uint32_t>(-1);
         attr.fragsize = kFrames * sizeof(std::int16_t);
         int error = 0;
-        _stream = pa_simple_new(nullptr, "kinlo audio cues bench", PA_STREAM_RECORD, source, "monitor", &spec, nullptr,
+        _stream = pa_simple_new(nullptr, "kinlo audio cues bench", PA_STREAM_RECORD, source, "monitor", &format, nullptr,
                                 &attr, &error);
         if (_stream == nullptr) throw std::runtime_error(std::string("cannot record the monitor: ") + pa_strerror(error));
         _thread = std::thread([this] { run(); });
@@ -133,21 +133,10 @@ int runOnce(int duration, const char* source) {
     }, Qt::DirectConnection);
 
     bool ended = false;
-    QMetaObject::Connection connection;
-    screens.module.stack().push(routes::prescription(1, 0));
-    runUntil(
-        [&] {
-            PrescriptionContentModel* model = screens.content("Timed");
-            if (model == nullptr) return false;
-            auto observe = [&, model] {
-                if (model->isPlaying()) pendingSecond = model->seconds();
-                if (model->ended()) ended = true;
-            };
-            connection = QObject::connect(model, &PrescriptionContentModel::playerChanged, model, observe);
-            observe();
-            return true;
-        },
-        20s, "the player page");
+    const QMetaObject::Connection connection = watchPlayer(screens, "Timed", [&](PrescriptionContentModel& model) {
+        if (model.isPlaying()) pendingSecond = static_cast<int>(model.seconds());
+        if (model.ended()) ended = true;
+    });
     // The longest turn of the UI thread from here on.
     double longestTurn = 0;
     auto lastTurn = Clock::now();

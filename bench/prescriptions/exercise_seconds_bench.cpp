@@ -44,29 +44,18 @@ int main(int argc, char** argv) {
         std::map<int, Clock::time_point> firstSeen;
         std::vector<int> order;
         int last = -1;
-        QMetaObject::Connection connection;
-        screens.module.stack().push(routes::prescription(1, 0));
-        runUntil(
-            [&] {
-                PrescriptionContentModel* model = screens.content("Timed");
-                if (model == nullptr) return false;
-                auto observe = [&, model] {
-                    const auto now = Clock::now();
-                    if (!started && model->isPlaying()) started = now;
-                    if (!started) return;
-                    const int s = model->seconds();
-                    if (s != last) {
-                        order.push_back(s);
-                        firstSeen.emplace(s, now);
-                        last = s;
-                    }
-                    if (!ended && model->ended()) ended = now;
-                };
-                connection = QObject::connect(model, &PrescriptionContentModel::playerChanged, model, observe);
-                observe();
-                return true;
-            },
-            20s, "the player page");
+        const QMetaObject::Connection connection = watchPlayer(screens, "Timed", [&](PrescriptionContentModel& model) {
+            const auto now = Clock::now();
+            if (!started && model.isPlaying()) started = now;
+            if (!started) return;
+            const int s = static_cast<int>(model.seconds());
+            if (s != last) {
+                order.push_back(s);
+                firstSeen.emplace(s, now);
+                last = s;
+            }
+            if (!ended && model.ended()) ended = now;
+        });
         runUntil([&] { return ended.has_value(); }, std::chrono::seconds(duration + 30), "the end of the exercise");
         QObject::disconnect(connection);
 

@@ -379,6 +379,25 @@ public:
     std::unique_ptr<testing::ViewHarness> harness;
 };
 
+// Opens the page of prescription (1, 0) and, once the player of `name` shows, calls `observe` with
+// it at once and at every change of the player. The connection is the caller's to end.
+inline QMetaObject::Connection watchPlayer(Screens& screens, const QString& name,
+                                           std::function<void(PrescriptionContentModel&)> observe) {
+    QMetaObject::Connection connection;
+    screens.module.stack().push(routes::prescription(1, 0));
+    runUntil(
+        [&] {
+            PrescriptionContentModel* model = screens.content(name);
+            if (model == nullptr) return false;
+            connection = QObject::connect(model, &PrescriptionContentModel::playerChanged, model,
+                                          [model, observe] { observe(*model); });
+            observe(*model);
+            return true;
+        },
+        20s, "the player page");
+    return connection;
+}
+
 // Puts `url` into `cache` the way the module gets it: downloaded once.
 inline CachedFile store(FileCache& cache, const std::string& url) {
     std::optional<Outcome<CachedFile>> got;
