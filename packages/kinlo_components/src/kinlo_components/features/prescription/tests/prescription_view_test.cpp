@@ -9,6 +9,7 @@
 
 #include "kinlo_components/features/prescription/tests/prescription_view_support.h"
 #include "kinlo_components/features/prescription/ui/prescription_page_models.h"
+#include "kinlo_components/features/workout/tests/audio_settings_rows.h"
 #include "kinlo_components/features/workout/presentation/audio_settings_controller.h"
 
 Q_IMPORT_QML_PLUGIN(KinloPlugin)
@@ -144,34 +145,14 @@ TEST_F(PrescriptionView, TheSoundButtonPausesForTheSettingsAndConfirmPlaysOn) {
 // The dialog loaded alone: each row flips its own flag of the prescription's settings, shows it,
 // and leaves the workout's settings alone.
 TEST_F(PrescriptionView, EachSettingsRowFlipsAndShowsItsOwnFlag) {
-    struct Row {
-        const char* title;
-        const char* objectName;
-        bool AudioSettings::*flag;
-    };
-    const std::vector<Row> rows{{"Exercise Name", "audioNameRow", &AudioSettings::audioName},
-                                {"Timing Cues", "timingCuesRow", &AudioSettings::timingCues},
-                                {"Form Tips", "formTipsRow", &AudioSettings::formTips}};
     _harness = std::make_unique<ViewHarness>(_module);
     ASSERT_TRUE(_harness->loadQml("import QtQuick\nimport Kinlo\nRectangle { color: \"white\"; "
                                   "PrescriptionAudioSettingsContent { width: 342; anchors.centerIn: parent } }"))
         << _harness->errors().toStdString();
     const AudioSettings allOn{.audioName = true, .timingCues = true, .formTips = true};
-    const auto settings = [&] { return container().read(prescriptionAudioSettingsControllerProvider); };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.title);
-        AudioSettings off = allOn;
-        off.*row.flag = false;
-        for (const AudioSettings& expected : {off, allOn}) {
-            ASSERT_TRUE(ui().tapText(row.title));
-            EXPECT_TRUE(ui().waitFor([&] { return settings() == expected; })) << settings().toString();
-            for (const Row& shownRow : rows)
-                EXPECT_EQ(ui().findByObjectName(shownRow.objectName)->property("value").toBool(),
-                          expected.*shownRow.flag)
-                    << shownRow.objectName;
-            EXPECT_EQ(container().read(audioSettingsControllerProvider), allOn);
-        }
-    }
+    expectEachRowFlipsItsOwnFlag(
+        ui(), [&] { return container().read(prescriptionAudioSettingsControllerProvider); },
+        [&] { EXPECT_EQ(container().read(audioSettingsControllerProvider), allOn); });
 }
 
 // The spoken sounds follow the prescription's settings: the name only with "Exercise Name", the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kinlo_components/features/workout/tests/audio_settings_rows.h"
 #include "kinlo_components/features/workout/domain/workout_template.h"
 #include "kinlo_components/features/workout/presentation/audio_settings_controller.h"
 #include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
@@ -216,29 +217,7 @@ TEST_F(SessionsView, AudioSettingsRowsFlipTheWorkoutFlags) {
     EXPECT_NE(ui().findByText("Confirm"), nullptr);
     shot("audio_settings");
     // Each row flips its own flag only and shows it; a second tap turns it back on.
-    struct Row {
-        const char* title;
-        const char* objectName;
-        bool AudioSettings::*flag;
-    };
-    const std::vector<Row> rows{{"Exercise Name", "audioNameRow", &AudioSettings::audioName},
-                                {"Timing Cues", "timingCuesRow", &AudioSettings::timingCues},
-                                {"Form Tips", "formTipsRow", &AudioSettings::formTips}};
-    const AudioSettings allOn{.audioName = true, .timingCues = true, .formTips = true};
-    const auto settings = [&] { return _module.container().read(audioSettingsControllerProvider); };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.title);
-        AudioSettings off = allOn;
-        off.*row.flag = false;
-        for (const AudioSettings& expected : {off, allOn}) {
-            ASSERT_TRUE(ui().tapText(row.title));
-            EXPECT_TRUE(ui().waitFor([&] { return settings() == expected; })) << settings().toString();
-            for (const Row& shownRow : rows)
-                EXPECT_EQ(ui().findByObjectName(shownRow.objectName)->property("value").toBool(),
-                          expected.*shownRow.flag)
-                    << shownRow.objectName;
-        }
-    }
+    expectEachRowFlipsItsOwnFlag(ui(), [&] { return _module.container().read(audioSettingsControllerProvider); });
 }
 
 // Every picture is one red square, as the cached picture provider would hand it over.
