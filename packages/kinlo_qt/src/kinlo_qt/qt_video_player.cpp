@@ -414,9 +414,9 @@ void QtVideoController::startStream(bool audible) {
     gst_object_ref_sink(pipeline);
     ++livePipelines;
     g_object_weak_ref(G_OBJECT(pipeline), pipelineFinalised, nullptr);
+    feed->joins.attach(pipeline);
     // The pipeline keeps the feed until it is finalised, after its streaming threads are joined.
     g_object_set_data_full(G_OBJECT(pipeline), "kinlo-feed", new std::shared_ptr<Feed>(feed), releaseFeed);
-    feed->joins.attach(pipeline);
     const std::string uri = uriOf(_source);
     g_object_set(pipeline, "uri", uri.c_str(), "video-sink", videoSink, "flags",
                  audible ? kPlayVideo | kPlayAudio | kPlaySoftVolume : kPlayVideo, nullptr);

@@ -22,11 +22,12 @@ namespace kinlo {
 // Initialising loads the media paused and waits for the first frame, so an initialised controller
 // always has a picture (the first frame, or the frame at a sought position). Looping is done here:
 // a looping video plays as a segment, and at the segment's end a seek to 0 that does not flush
-// queues the next loop behind the frames still on their way, on the same timeline, so the first
+// queues the next loop behind the frames still on their way, on the same timeline, so its first
 // frame follows the last one frame interval later. A source that ends instead (no segment) is
-// sought back to 0; the views keep the last picture meanwhile, so no empty frame ever shows. Sound is decided when the pipeline starts, one turn after initialize(): a muted
-// video opens no audio device (that costs more than the first frame); made audible later, it is
-// rebuilt at its position. Without background playback, leaving the foreground pauses it, and it
+// sought back to 0; the views keep the last picture meanwhile, so no empty frame ever shows.
+// Sound is decided when the pipeline starts, one turn after initialize(): a muted video opens no
+// audio device (that costs more than the first frame); made audible later, it is rebuilt at its
+// position. Without background playback, leaving the foreground pauses it, and it
 // stays paused on return until the next play().
 //
 // Any listener or awaiter may drop the last reference to the controller from inside its call: every
@@ -114,9 +115,9 @@ private:
     // Whether the pipeline took the seek (it then prerolls again). A looping video's seek makes its
     // playback a segment.
     bool seekStream(std::chrono::milliseconds position);
+    bool streamSeekable() const;
     // At the end of a segment: the next loop, or the end of the media, after what is queued.
     bool loopSegment();
-    bool streamSeekable() const;
     bool finishSegment();
     std::chrono::milliseconds streamPosition() const;
     void attachSink(QVideoSink* sink);
