@@ -1,8 +1,11 @@
 // Opening a cached video to its first frame (cache lookup, controller, load, first frame on the
 // sink) against a bare QMediaPlayer + QVideoSink on the same file. Paired and alternating in one
 // run; prints the median of the per-pair ratios of wall time and exits nonzero above 1.3. Then
-// prints, as a figure with no limit, the wall time of a looping video's loop points (the last frame
-// before the wrap to the first after it).
+// plays a looping 2 s video through three loop points and compares each loop point (the last frame
+// before the wrap to the first after it) with the frame interval: on the video's own timestamps
+// placed on the pipeline's clock (limit 1.02x, the worst loop point) and as the frames arrived on the
+// UI thread against the median interval between ordinary frames (limit 1.05x, the median); a loop
+// point that repeats a frame, shows an empty one, or starts off the clock (a flush's preroll) fails.
 #define CPPHTTPLIB_TCP_NODELAY true
 #include <httplib.h>
 
@@ -87,39 +90,81 @@ double bareOpen(const QString& file) {
     return ms;
 }
 
-// Plays `file` looped and muted through two loop points; the gaps at them, in ms.
-std::vector<double> loopGaps(const std::string& file) {
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct LoopPoints {
+    // Each loop point on the video's timeline beyond the frames the UI thread skipped, and the
+    // frame interval from the timestamps, in ms.
+    std::vector<double> timeline;
+    double frameInterval = 0;
+    // Each loop point as the frames arrived, and the median interval between ordinary frames, in ms.
+    std::vector<double> arrival;
+    double arrivalInterval = 0;
+    int repeated = 0;
+    int empty = 0;
+    int offTheClock = 0;
+};
+
+// Plays `file` looped and muted through three loop points.
+LoopPoints loopPoints(const std::string& file) {
     struct Seen {
+        bool valid;
         qint64 startUs;
+        std::optional<std::chrono::nanoseconds> due;
         Clock::time_point arrived;
     };
     std::vector<Seen> frames;
     auto controller = std::make_shared<kinlo::QtVideoController>(kinlo::VideoSource{kinlo::VideoSource::Kind::file, file},
                                                                  kinlo::VideoPlayerOptions{});
-    controller->observeFrames([&](const QVideoFrame& frame) {
-        if (frame.isValid()) frames.push_back({frame.startTime(), Clock::now()});
+    controller->observeFrames([&](const QVideoFrame& frame, std::optional<std::chrono::nanoseconds> due) {
+        frames.push_back({frame.isValid(), frame.startTime(), due, Clock::now()});
     });
     controller->setLooping(true);
     controller->setVolume(0.0);
     controller->play();
     std::optional<bool> ready;
     kinlo::startDetached(controller->initialize(), [&](kinlo::Outcome<void> outcome) { ready = outcome.ok(); });
-    std::vector<double> gaps;
-    runUntil([&] {
-        gaps.clear();
-        for (std::size_t i = 1; i < frames.size(); ++i) {
-            if (frames[i].startUs < frames[i - 1].startUs)
-                gaps.push_back(std::chrono::duration<double, std::milli>(frames[i].arrived - frames[i - 1].arrived).count());
-        }
-        return (ready.has_value() && !*ready) || gaps.size() >= 2;
-    });
+    const auto wraps = [&] {
+        int n = 0;
+        for (std::size_t i = 1; i < frames.size(); ++i) n += frames[i].startUs < frames[i - 1].startUs ? 1 : 0;
+        return n;
+    };
+    runUntil([&] { return (ready.has_value() && !*ready) || (wraps() >= 3 && frames.back().startUs > frames.front().startUs); });
     controller->dispose();
-    return gaps;
-}
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    LoopPoints points;
+    if (frames.empty()) return points;
+    const qint64 origin = frames.front().startUs;
+    qint64 last = origin;
+    for (const Seen& f : frames) last = std::max(last, f.startUs);
+    std::vector<double> steps, arrivals;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        const Seen& a = frames[i - 1];
+        const Seen& b = frames[i];
+        points.empty += b.valid ? 0 : 1;
+        points.repeated += b.startUs == a.startUs ? 1 : 0;
+        const double arrivedMs = std::chrono::duration<double, std::milli>(b.arrived - a.arrived).count();
+        if (b.startUs > a.startUs) {
+            steps.push_back((b.startUs - a.startUs) / 1000.0);
+            if (b.due && a.due) arrivals.push_back(arrivedMs);
+            continue;
+        }
+        if (b.startUs == a.startUs) continue;
+        points.arrival.push_back(arrivedMs);
+        if (!a.due || !b.due) {
+            ++points.offTheClock;
+            continue;
+        }
+        const double gapMs = std::chrono::duration<double, std::milli>(*b.due - *a.due).count();
+        points.timeline.push_back(gapMs - (last - a.startUs) / 1000.0 - (b.startUs - origin) / 1000.0);
+    }
+    points.frameInterval = median(steps);
+    points.arrivalInterval = median(arrivals);
+    return points;
 }
 
 }  // namespace
@@ -180,9 +225,25 @@ int main(int argc, char** argv) {
                 median(ours), median(bare));
     std::printf("median ratio over %d alternating pairs: %.2fx (limit 1.3x)\n", pairs, ratio);
     settle();
-    const std::vector<double> gaps = loopGaps(std::string(KINLO_DEMO_MEDIA_DIR) + "/plank.mp4");
-    if (gaps.size() >= 2) {
-        std::printf("loop point gaps of a looping 2 s video: %.1f ms and %.1f ms (frame interval 41.7 ms)\n", gaps[0], gaps[1]);
+    const LoopPoints loops = loopPoints(std::string(KINLO_DEMO_MEDIA_DIR) + "/plank.mp4");
+    if (loops.arrival.size() < 3 || loops.frameInterval <= 0 || loops.arrivalInterval <= 0) {
+        std::fprintf(stderr, "the looping video did not go round three times\n");
+        return 2;
     }
-    return ratio <= 1.3 ? 0 : 1;
+    bool seamless = loops.repeated == 0 && loops.empty == 0 && loops.offTheClock == 0;
+    if (!loops.timeline.empty()) {
+        const double worst = *std::max_element(loops.timeline.begin(), loops.timeline.end());
+        const double least = *std::min_element(loops.timeline.begin(), loops.timeline.end());
+        std::printf("loop points of a looping 2 s video on its own timestamps: %.1f to %.1f ms, frame interval %.1f ms: "
+                    "%.2fx worst (limit 1.02x), %.2fx least\n",
+                    least, worst, loops.frameInterval, worst / loops.frameInterval, least / loops.frameInterval);
+        seamless = seamless && worst / loops.frameInterval <= 1.02 && least / loops.frameInterval >= 0.98;
+    }
+    const double arrived = median(loops.arrival);
+    std::printf("loop points as they arrived: %.1f ms median, ordinary frames %.1f ms: %.2fx (limit 1.05x)\n", arrived,
+                loops.arrivalInterval, arrived / loops.arrivalInterval);
+    std::printf("at %zu loop points: %d repeated frames, %d empty frames, %d first frames off the clock (a flush's preroll)\n",
+                loops.arrival.size(), loops.repeated, loops.empty, loops.offTheClock);
+    seamless = seamless && arrived / loops.arrivalInterval <= 1.05;
+    return ratio <= 1.3 && seamless ? 0 : 1;
 }

@@ -129,6 +129,119 @@ TEST_F(VideoTest, LoopsWithoutReloadingOrAnEmptyFrame) {
     EXPECT_GE(wraps, 2);
 }
 
+// Seamless loops, read on the frames' own timestamps placed on the pipeline's clock (the instant
+// each was due to show), so a loaded machine or valgrind changes nothing. The clips run at 24
+// frames a second.
+constexpr qint64 kFrameIntervalUs = 1'000'000 / 24;
+
+struct TimedFrame {
+    bool valid;
+    qint64 startUs;
+    std::optional<std::chrono::nanoseconds> due;
+};
+
+struct SeamCase {
+    const char* name;
+    bool withSound;
+    bool fromTheLoopbackServer;
+    double volume;
+};
+
+void PrintTo(const SeamCase& c, std::ostream* os) { *os << c.name; }
+
+class SeamlessLoopTest : public VideoTest, public ::testing::WithParamInterface<SeamCase> {
+protected:
+    std::shared_ptr<QtVideoController> looping(const MediaServer& server) {
+        const std::string clip = makeClip(GetParam().withSound);
+        const VideoSource source =
+            GetParam().fromTheLoopbackServer
+                ? VideoSource{VideoSource::Kind::network,
+                              server.url("/files/" + QFileInfo(QString::fromStdString(clip)).fileName().toStdString())}
+                : VideoSource{VideoSource::Kind::file, clip};
+        auto controller = std::make_shared<QtVideoController>(source, VideoPlayerOptions{});
+        controller->observeFrames([this](const QVideoFrame& frame, std::optional<std::chrono::nanoseconds> due) {
+            timed.push_back({frame.isValid(), frame.startTime(), due});
+        });
+        controller->setLooping(true);
+        controller->setVolume(GetParam().volume);
+        controller->play();
+        return controller;
+    }
+    int wraps() const {
+        int n = 0;
+        for (std::size_t i = 1; i < timed.size(); ++i) n += timed[i].startUs < timed[i - 1].startUs ? 1 : 0;
+        return n;
+    }
+
+    std::vector<TimedFrame> timed;
+};
+
+// Each loop's first frame follows the loop's last one frame interval later, as any two frames
+// do: no frame shown twice, none empty, no wait at the loop point, and the last frame not cut
+// short by the next loop's first.
+TEST_P(SeamlessLoopTest, EachLoopsFirstFrameFollowsTheLastByOneFrameInterval) {
+    MediaServer server(QFileInfo(QString::fromStdString(makeClip(GetParam().withSound))).absolutePath().toStdString());
+    auto controller = looping(server);
+    awaitTask(controller->initialize());
+    runEventLoopUntil([&] { return wraps() >= 3 && timed.size() > 3 && timed.back().startUs > timed.front().startUs; },
+                      std::chrono::seconds(60));
+    EXPECT_EQ(controller->loads(), 1) << "a loop must not reload the source";
+    EXPECT_TRUE(controller->state().playing);
+    if (GetParam().volume > 0.0) {
+        EXPECT_GT(controller->audioBuffersPlayed(), 0) << "the sound plays along";
+    }
+
+    const qint64 origin = timed.front().startUs;
+    qint64 lastUs = origin;
+    for (const TimedFrame& f : timed) lastUs = std::max(lastUs, f.startUs);
+    int seams = 0;
+    for (std::size_t i = 1; i < timed.size(); ++i) {
+        const TimedFrame& before = timed[i - 1];
+        const TimedFrame& after = timed[i];
+        ASSERT_TRUE(after.valid) << "an empty frame blanks the picture at frame " << i;
+        EXPECT_NE(after.startUs, before.startUs) << "frame " << i << " shows the same picture again";
+        if (after.startUs > before.startUs) continue;
+        ++seams;
+        ASSERT_TRUE(before.due && after.due) << "loop " << seams << " starts with a frame off the playback's clock: "
+                                             << "the preroll of a flush, shown as soon as it was decoded";
+        // A busy UI thread may have skipped a frame on either side: those are counted out.
+        const qint64 gapUs = std::chrono::duration_cast<std::chrono::microseconds>(*after.due - *before.due).count();
+        const qint64 seamUs = gapUs - (lastUs - before.startUs) - (after.startUs - origin);
+        EXPECT_NEAR(static_cast<double>(seamUs), static_cast<double>(kFrameIntervalUs), 1000.0)
+            << "loop " << seams << ": from " << before.startUs - origin << " us to " << after.startUs - origin
+            << " us took " << gapUs << " us on the playback's clock";
+    }
+    EXPECT_GE(seams, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SeamlessLoopTest,
+                         ::testing::Values(SeamCase{"mutedFromAFile", false, false, 0.0},
+                                           SeamCase{"withItsSoundFromAFile", true, false, 1.0},
+                                           SeamCase{"mutedFromTheLoopbackServer", false, true, 0.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Looping switched off while it plays: the video plays to its end once more and stops there on
+// its last frame, without going round again.
+TEST_F(VideoTest, LoopingSwitchedOffStopsAtTheEnd) {
+    auto controller = controllerOn({VideoSource::Kind::file, makeClip(false)});
+    controller->setLooping(true);
+    controller->setVolume(0.0);
+    controller->play();
+    awaitTask(controller->initialize());
+    runEventLoopUntil([&] { return controller->state().position >= milliseconds(500); });
+    controller->setLooping(false);
+    runEventLoopUntil([&] { return !controller->state().playing; }, std::chrono::seconds(30));
+    const qint64 origin = frames.front().startUs;
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_GT(frames[i].startUs, frames[i - 1].startUs) << "it went round again at frame " << i;
+    }
+    EXPECT_GE(frames.back().startUs - origin, 3'000'000 - 2 * kFrameIntervalUs) << "it stopped before the end";
+    const std::size_t shown = frames.size();
+    runFor(milliseconds(300));
+    EXPECT_FALSE(controller->state().playing);
+    EXPECT_EQ(frames.size(), shown) << "frames came after it stopped";
+}
+
 struct SeekCase {
     const char* name;
     milliseconds position;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 
+#include "kinlo_qt/gst_loop_joins.h"
 #include "kinlo_qt/gst_runtime.h"
 #include "kinlo_qt/qt_video_surface.h"
 #include "kinlo_qt/ui_relay.h"
@@ -35,8 +36,9 @@ using namespace std::chrono_literals;
 // the UI thread, in work the relay runs, and the relay is closed before their controller goes.
 struct Feed : std::enable_shared_from_this<Feed> {
     struct Reports {
-        std::function<void(const QVideoFrame&)> frame;
+        std::function<void(const QVideoFrame&, std::optional<std::chrono::nanoseconds>)> frame;
         std::function<void()> prerolled;
+        std::function<void()> segmentDone;
         std::function<void()> ended;
         std::function<void()> duration;
         std::function<void(const std::string&)> error;
@@ -46,9 +48,16 @@ struct Feed : std::enable_shared_from_this<Feed> {
     std::mutex mutex;
     // One frame waits for the UI thread at most: a busy UI thread skips frames, never queues them.
     QVideoFrame pending;
+    std::optional<std::chrono::nanoseconds> pendingDue;
     bool posted = false;
     // The buffer shown as the preroll: playing renders it again.
     GstBuffer* preroll = nullptr;
+    // The timestamp of the frame last handed on, so a preroll of the same frame is not sent twice.
+    qint64 lastSentUs = -1;
+    // Flushing seeks sent: the end of a segment or of the stream reported before the latest one
+    // belongs to a playback that seek replaced.
+    std::atomic<unsigned> flushes{0};
+    gst::LoopJoins joins;
     std::atomic<int> audioBuffers{0};
     ~Feed() {
         if (preroll != nullptr) gst_buffer_unref(preroll);
@@ -60,6 +69,8 @@ struct QtVideoController::Stream {
     GstElement* videoSink = nullptr;
     std::shared_ptr<Feed> feed;
     bool audible = false;
+    // Playing as a segment, so its end is reported as the segment's and a loop needs no flush.
+    bool segmented = false;
 };
 
 namespace {
@@ -177,23 +188,38 @@ QVideoFrame copyFrame(GstSample* sample) {
 }
 
 // Streaming thread: the newest frame replaces one not yet taken; only the first one waiting posts.
-void deliver(const std::shared_ptr<Feed>& feed, QVideoFrame frame) {
+void deliver(const std::shared_ptr<Feed>& feed, QVideoFrame frame, std::optional<std::chrono::nanoseconds> due) {
     if (!frame.isValid()) return;
     {
         const std::lock_guard lock(feed->mutex);
+        feed->lastSentUs = frame.startTime();
         feed->pending = std::move(frame);
+        feed->pendingDue = due;
         if (feed->posted) return;
         feed->posted = true;
     }
     feed->relay->post([feed] {
         QVideoFrame taken;
+        std::optional<std::chrono::nanoseconds> due;
         {
             const std::lock_guard lock(feed->mutex);
             taken = std::exchange(feed->pending, {});
+            due = std::exchange(feed->pendingDue, std::nullopt);
             feed->posted = false;
         }
-        feed->reports.frame(taken);
+        feed->reports.frame(taken, due);
     });
+}
+
+// When the sample's frame is due on the pipeline's clock: its running time (which a segment's loops
+// carry on) from the sink's base time.
+std::optional<std::chrono::nanoseconds> dueOf(GstAppSink* sink, GstSample* sample) {
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    if (buffer == nullptr || segment == nullptr || !GST_BUFFER_PTS_IS_VALID(buffer)) return std::nullopt;
+    const GstClockTime running = gst_segment_to_running_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    if (!GST_CLOCK_TIME_IS_VALID(running)) return std::nullopt;
+    return std::chrono::nanoseconds(gst_element_get_base_time(GST_ELEMENT(sink)) + running);
 }
 
 Feed& feedOf(gpointer data) { return *static_cast<Feed*>(data); }
@@ -204,11 +230,16 @@ GstFlowReturn onPrerollSample(GstAppSink* sink, gpointer data) {
     GstSample* sample = gst_app_sink_pull_preroll(sink);
     if (sample == nullptr) return GST_FLOW_OK;
     Feed& feed = feedOf(data);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    bool shown = false;
     {
         const std::lock_guard lock(feed.mutex);
-        gst_buffer_replace(&feed.preroll, gst_sample_get_buffer(sample));
+        gst_buffer_replace(&feed.preroll, buffer);
+        // A seek to the frame on show (the one that starts a loop's segment) prerolls it again.
+        shown = buffer != nullptr && GST_BUFFER_PTS_IS_VALID(buffer) &&
+                static_cast<qint64>(GST_BUFFER_PTS(buffer) / GST_USECOND) == feed.lastSentUs;
     }
-    deliver(sharedFeed(data), copyFrame(sample));
+    if (!shown) deliver(sharedFeed(data), copyFrame(sample), std::nullopt);
     gst_sample_unref(sample);
     return GST_FLOW_OK;
 }
@@ -223,7 +254,7 @@ GstFlowReturn onSample(GstAppSink* sink, gpointer data) {
         shown = feed.preroll != nullptr && feed.preroll == gst_sample_get_buffer(sample);
         if (shown) gst_buffer_replace(&feed.preroll, nullptr);
     }
-    if (!shown) deliver(sharedFeed(data), copyFrame(sample));
+    if (!shown) deliver(sharedFeed(data), copyFrame(sample), dueOf(sink, sample));
     gst_sample_unref(sample);
     return GST_FLOW_OK;
 }
@@ -248,7 +279,14 @@ GstBusSyncReply onBusMessage(GstBus*, GstMessage* message, gpointer data) {
         feed->relay->post([feed, text = errorText(message)] { feed->reports.error(text); });
         break;
     case GST_MESSAGE_EOS:
-        feed->relay->post([feed] { feed->reports.ended(); });
+        feed->relay->post([feed, flushes = feed->flushes.load()] {
+            if (flushes == feed->flushes.load()) feed->reports.ended();
+        });
+        break;
+    case GST_MESSAGE_SEGMENT_DONE:
+        feed->relay->post([feed, flushes = feed->flushes.load()] {
+            if (flushes == feed->flushes.load()) feed->reports.segmentDone();
+        });
         break;
     case GST_MESSAGE_ASYNC_DONE:
         feed->relay->post([feed] { feed->reports.prerolled(); });
@@ -361,8 +399,9 @@ void QtVideoController::open() {
 void QtVideoController::startStream(bool audible) {
     auto feed = std::make_shared<Feed>();
     feed->relay = UiRelay::create();
-    feed->reports = {[this](const QVideoFrame& frame) { onFrame(frame); }, [this] { onPrerolled(); },
-                     [this] { onEnd(); }, [this] { onDuration(); },
+    feed->reports = {[this](const QVideoFrame& frame, std::optional<std::chrono::nanoseconds> due) { onFrame(frame, due); },
+                     [this] { onPrerolled(); }, [this] { onSegmentDone(); }, [this] { onEnd(); },
+                     [this] { onDuration(); },
                      [this](const std::string& message) { onError(message); }};
     GstElement* pipeline = gst_element_factory_make("playbin", nullptr);
     GstElement* videoSink = pipeline != nullptr ? makeVideoSink(*feed) : nullptr;
@@ -375,6 +414,7 @@ void QtVideoController::startStream(bool audible) {
     gst_object_ref_sink(pipeline);
     ++livePipelines;
     g_object_weak_ref(G_OBJECT(pipeline), pipelineFinalised, nullptr);
+    feed->joins.attach(pipeline);
     // The pipeline keeps the feed until it is finalised, after its streaming threads are joined.
     g_object_set_data_full(G_OBJECT(pipeline), "kinlo-feed", new std::shared_ptr<Feed>(feed), releaseFeed);
     const std::string uri = uriOf(_source);
@@ -407,12 +447,22 @@ void QtVideoController::retireStream() {
     returnFreedMemorySoon();
 }
 
-void QtVideoController::onFrame(const QVideoFrame& frame) {
+void QtVideoController::observeFrames(FrameObserver observer) {
+    if (!observer) {
+        _frameObserver = nullptr;
+        return;
+    }
+    _frameObserver = [observer = std::move(observer)](const QVideoFrame& frame, std::optional<std::chrono::nanoseconds>) {
+        observer(frame);
+    };
+}
+
+void QtVideoController::onFrame(const QVideoFrame& frame, std::optional<std::chrono::nanoseconds> due) {
     // A rebuilt pipeline shows nothing before it is back where the old one was.
     if (_restore != Restore::none) return;
     if (_frameObserver) {
         const std::weak_ptr<const bool> alive = _alive;
-        _frameObserver(frame);
+        _frameObserver(frame, due);
         if (alive.expired()) return;
     }
     if (disposed()) return;
@@ -456,13 +506,30 @@ void QtVideoController::becomeReady() {
     becomeAudibleIfNeeded();
 }
 
+// The demuxer is through the segment while its last frames are still on their way to the sink.
+void QtVideoController::onSegmentDone() {
+    if (disposed() || _readiness != Readiness::ready || !_stream || _stream->pipeline == nullptr) return;
+    if (_state.looping) {
+        ++_loops;
+        if (!loopSegment()) seekStream(0ms);
+        return;
+    }
+    if (!finishSegment()) stopAtEnd();
+}
+
 void QtVideoController::onEnd() {
     if (disposed() || _readiness != Readiness::ready) return;
+    // A source that ends without a segment (looping was switched on while it played, or it takes
+    // none) loops by seeking back, which takes the segment from then on.
     if (_state.looping) {
         ++_loops;
         seekStream(0ms);
         return;
     }
+    stopAtEnd();
+}
+
+void QtVideoController::stopAtEnd() {
     _ended = true;
     _wantsPlaying = false;
     gst_element_set_state(_stream->pipeline, GST_STATE_PAUSED);
@@ -523,6 +590,9 @@ void QtVideoController::startPlaying() {
     if (_ended) {
         _ended = false;
         seekStream(0ms);
+    } else if (_state.looping && !_stream->segmented && streamSeekable()) {
+        // Where it stands: the frame on show prerolls again and is not sent twice.
+        seekStream(streamPosition());
     }
     gst_element_set_state(_stream->pipeline, GST_STATE_PLAYING);
     if (_state.playing) return;
@@ -533,9 +603,42 @@ void QtVideoController::startPlaying() {
 bool QtVideoController::seekStream(std::chrono::milliseconds position) {
     if (!_stream || _stream->pipeline == nullptr) return false;
     // Accurate: a paused seek shows the frame at the position, not the key frame before it.
-    return gst_element_seek_simple(_stream->pipeline, GST_FORMAT_TIME,
-                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                            static_cast<gint64>(position.count()) * GST_MSECOND) != FALSE;
+    auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (_state.looping) flags = static_cast<GstSeekFlags>(flags | GST_SEEK_FLAG_SEGMENT);
+    ++_stream->feed->flushes;
+    const bool taken = gst_element_seek_simple(_stream->pipeline, GST_FORMAT_TIME, flags,
+                                               static_cast<gint64>(position.count()) * GST_MSECOND) != FALSE;
+    if (taken) _stream->segmented = _state.looping;
+    return taken;
+}
+
+// A source that cannot seek (a server without ranges) fails the stream on any seek it is sent.
+bool QtVideoController::streamSeekable() const {
+    GstQuery* query = gst_query_new_seeking(GST_FORMAT_TIME);
+    gboolean seekable = FALSE;
+    if (gst_element_query(_stream->pipeline, query)) gst_query_parse_seeking(query, nullptr, &seekable, nullptr, nullptr);
+    gst_query_unref(query);
+    return seekable != FALSE;
+}
+
+// Not flushing: the frames still queued play out, and the next loop's running time carries on
+// from the segment's end.
+bool QtVideoController::loopSegment() {
+    _stream->feed->joins.expectJoin();
+    return gst_element_seek(_stream->pipeline, 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_SEGMENT, GST_SEEK_TYPE_SET, 0,
+                            GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE) != FALSE;
+}
+
+// Looping switched off during the segment: a seek to the end, not flushing, ends the stream behind
+// the frames still queued, and the end of stream stops it there.
+bool QtVideoController::finishSegment() {
+    gint64 duration = 0;
+    if (!gst_element_query_duration(_stream->pipeline, GST_FORMAT_TIME, &duration) || duration <= 0) return false;
+    _stream->feed->joins.expectJoin();
+    const bool taken = gst_element_seek(_stream->pipeline, 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_NONE, GST_SEEK_TYPE_SET,
+                                        duration, GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE) != FALSE;
+    if (taken) _stream->segmented = false;
+    return taken;
 }
 
 std::chrono::milliseconds QtVideoController::streamPosition() const {

@@ -20,11 +20,14 @@ namespace kinlo {
 // QtVideoSurface) and get every frame, so several views can show one controller.
 //
 // Initialising loads the media paused and waits for the first frame, so an initialised controller
-// always has a picture (the first frame, or the frame at a sought position). Looping is done here,
-// by seeking to 0 on end of media; the views keep the last picture meanwhile, so no empty frame
-// ever shows. Sound is decided when the pipeline starts, one turn after initialize(): a muted
-// video opens no audio device (that costs more than the first frame); made audible later, it is
-// rebuilt at its position. Without background playback, leaving the foreground pauses it, and it
+// always has a picture (the first frame, or the frame at a sought position). Looping is done here:
+// a looping video plays as a segment, and at the segment's end a seek to 0 that does not flush
+// queues the next loop behind the frames still on their way, on the same timeline, so its first
+// frame follows the last one frame interval later. A source that ends instead (no segment) is
+// sought back to 0; the views keep the last picture meanwhile, so no empty frame ever shows.
+// Sound is decided when the pipeline starts, one turn after initialize(): a muted video opens no
+// audio device (that costs more than the first frame); made audible later, it is rebuilt at its
+// position. Without background playback, leaving the foreground pauses it, and it
 // stays paused on return until the next play().
 //
 // Any listener or awaiter may drop the last reference to the controller from inside its call: every
@@ -54,7 +57,11 @@ public:
 
     // Every frame the pipeline delivers, as it arrives on the UI thread (measurements and tests).
     using FrameObserver = std::function<void(const QVideoFrame&)>;
-    void observeFrames(FrameObserver observer) { _frameObserver = std::move(observer); }
+    // The same, with the instant on the pipeline's clock the frame was due to show at: its own
+    // timestamp placed on the playback's timeline (none for the picture shown paused).
+    using TimedFrameObserver = std::function<void(const QVideoFrame&, std::optional<std::chrono::nanoseconds> due)>;
+    void observeFrames(FrameObserver observer);
+    void observeFrames(TimedFrameObserver observer) { _frameObserver = std::move(observer); }
 
     const VideoSource& source() const { return _source; }
     const VideoPlayerOptions& options() const { return _options; }
@@ -94,17 +101,24 @@ private:
     void startStream(bool audible);
     void retireStream();
     // The pipeline's reports, on the UI thread through its relay.
-    void onFrame(const QVideoFrame& frame);
+    void onFrame(const QVideoFrame& frame, std::optional<std::chrono::nanoseconds> due);
     void onPrerolled();
+    void onSegmentDone();
     void onEnd();
+    void stopAtEnd();
     void onError(const std::string& message);
     void onDuration();
     void onApplicationState(Qt::ApplicationState state);
     void becomeReady();
     void becomeAudibleIfNeeded();
     void startPlaying();
-    // Whether the pipeline took the seek (it then prerolls again).
+    // Whether the pipeline took the seek (it then prerolls again). A looping video's seek makes its
+    // playback a segment.
     bool seekStream(std::chrono::milliseconds position);
+    bool streamSeekable() const;
+    // At the end of a segment: the next loop, or the end of the media, after what is queued.
+    bool loopSegment();
+    bool finishSegment();
     std::chrono::milliseconds streamPosition() const;
     void attachSink(QVideoSink* sink);
     void detachSink(QVideoSink* sink);
@@ -122,7 +136,7 @@ private:
     std::vector<std::pair<Resolve, Reject>> _initWaiters;
     std::map<ListenerId, std::function<void()>> _listeners;
     ListenerId _lastListener = 0;
-    FrameObserver _frameObserver;
+    TimedFrameObserver _frameObserver;
     QVideoFrame _lastFrame;
     // Everything but `initialized`, which state() reads from the readiness.
     VideoControllerState _state;
