@@ -115,8 +115,9 @@ KINLO_MODULE_API const char* kinlo_module_channel_name(void);
  * unless headless, its full-screen portrait view. Uses the host's Qt GUI application when there
  * is one, and otherwise creates one (headless too), owned by the module until kinlo_module_stop;
  * then it sets QSG_RHI_BACKEND=opengl and QT_QUICK_CONTROLS_STYLE=Basic where the host's
- * environment has neither, until stop. Returns 0 on success, or one of the start statuses above
- * (nothing is left behind then). */
+ * environment has neither, until stop. On glibc it sets the process's allocator to at most 4
+ * arenas and fixed trim and mmap thresholds (see the README), so stops give memory back. Returns 0
+ * on success, or one of the start statuses above (nothing is left behind then). */
 KINLO_MODULE_API int kinlo_module_start(const kinlo_host_callbacks* callbacks, const kinlo_module_options* options);
 
 /* Calls a method of the module ("getResult" with the configuration JSON text). The reply
@@ -150,7 +151,7 @@ KINLO_MODULE_API void* kinlo_module_window(void);
 
 /* Stops the module and releases everything it holds: its window, the fonts it added to the
  * application, the host calls it still waits for, the environment it set, and the Qt application
- * when the module created it. Returns 0 (also when it was not started),
+ * when the module created it; then it trims the heap. Returns 0 (also when it was not started),
  * KINLO_MODULE_WRONG_THREAD, or KINLO_MODULE_STOP_DEFERRED from inside a callback. */
 KINLO_MODULE_API int kinlo_module_stop(void);
 

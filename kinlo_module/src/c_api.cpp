@@ -18,6 +18,7 @@
 #include "host_invoke.h"
 #include "module_runtime.h"
 #include "platform_check.h"
+#include "process_memory.h"
 #include "qt_version.h"
 #include "kinlo_components/services/method_channel_service.h"
 
@@ -128,6 +129,8 @@ void stopNow() {
     hostCallbacks = {nullptr, nullptr, nullptr};
     ownedApplication().reset();
     for (auto& variable : setVariables) variable.restore();
+    // What the module freed goes back to the host's process, not to glibc's free lists.
+    kinlo::returnFreedMemory();
 }
 
 void finishPendingStop();
@@ -196,6 +199,8 @@ int kinlo_module_start(const kinlo_host_callbacks* callbacks, const kinlo_module
         qWarning("kinlo_module_start: built with Qt %s, cannot run with Qt %s", QT_VERSION_STR, qVersion());
         return KINLO_MODULE_QT_MISMATCH;
     }
+    // Before the Qt application and its threads, which would take arenas of their own.
+    kinlo::fixAllocatorSettings();
     QCoreApplication* application = QCoreApplication::instance();
     if (application == nullptr) {
         if (!onMainThread()) return KINLO_MODULE_WRONG_THREAD;

@@ -388,6 +388,63 @@ static void environment_restored(void) {
     }
 }
 
+/* Resident memory of this process now, in MB (from /proc/self/statm). */
+static double resident_mb(void) {
+    FILE* statm = fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (statm == NULL || fscanf(statm, "%ld %ld", &pages, &resident) != 2) abort();
+    fclose(statm);
+    return (double)resident * (double)sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+/* One windowed round as a host has it: start, a configuration for the dashboard of the backend
+ * KINLO_BACKEND_URL names, the page drawn and loaded for 2.5 s, leave, stop. */
+static int windowed_round(void) {
+    host h = {0};
+    const kinlo_host_callbacks callbacks = {call_host, leave_module, &h};
+    const kinlo_module_options options = {NULL, 0, getenv("KINLO_FONT_DIR"), 0};
+    if (kinlo_module_start(&callbacks, &options) != 0) return 0;
+    char configuration[240];
+    snprintf(configuration, sizeof configuration,
+             "{\"startingPage\":\"movement-health-dashboard\",\"apiKey\":\"demo-key\",\"userId\":\"demo-user\","
+             "\"apiBaseUrl\":\"%s\"}",
+             getenv("KINLO_BACKEND_URL") ? getenv("KINLO_BACKEND_URL") : "");
+    reply_seen seen = {0};
+    invoke("getResult", configuration, &seen);
+    for (int turn = 0; turn < 250; ++turn) kinlo_module_process_events(10);
+    kinlo_module_leave();
+    kinlo_module_stop();
+    return seen.count == 1 && seen.first == 0 && h.leaves == 1;
+}
+
+/* A host that starts and stops the windowed module again and again gets its memory back each time:
+ * past the first round (Qt's libraries, registries and font database, loaded once for the process)
+ * its resident memory stays where it was. Run on a display, the dashboard against the demo backend. */
+static void repeated_windowed_starts(void) {
+    enum { rounds = 20 };
+    /* MB the process may grow by from round 2 to the last: measured 1.1 to 1.8 MB; 4 to 19 MB (most
+     * runs above 10) when each new thread of the module took a glibc arena of its own. */
+    const double bound = 4;
+    double after[rounds + 1];
+    after[0] = resident_mb();
+    for (int round = 1; round <= rounds; ++round) {
+        if (!windowed_round()) {
+            fprintf(stderr, "round %d: the module did not start, take its configuration and leave\n", round);
+            ++failures;
+            return;
+        }
+        after[round] = resident_mb();
+    }
+    const double growth = after[rounds] - after[2];
+    printf("resident MB before the first start %.1f, after each stop:", after[0]);
+    for (int round = 1; round <= rounds; ++round) printf(" %.1f", after[round]);
+    printf("\ngrowth from round 2 to round %d: %.1f MB (bound %.0f MB)\n", rounds, growth, bound);
+    if (growth > bound) {
+        fprintf(stderr, "resident memory grew by %.1f MB from round 2 to round %d\n", growth, rounds);
+        ++failures;
+    }
+}
+
 int main(int argc, char** argv) {
     static const struct {
         const char* name;
@@ -401,6 +458,7 @@ int main(int argc, char** argv) {
         {"stop_inside_callbacks", stop_inside_callbacks},
         {"environment_restored", environment_restored},
         {"other_qt_release", other_qt_release},
+        {"repeated_windowed_starts", repeated_windowed_starts},
     };
     for (size_t i = 0; argc == 2 && i < sizeof cases / sizeof cases[0]; ++i) {
         if (strcmp(argv[1], cases[i].name) != 0) continue;

@@ -18,9 +18,21 @@ prefix="$work/prefix"
 if grep -rIlF -e "$build" -e "$source" -e "$work/staging" "$prefix"; then
   fail "installed files name the build or source tree"
 fi
-library="$(find "$prefix" -name 'libkinlo_module.so.*.*.*')"
+library="$(find "$prefix" -name 'libkinlo_module.so.*.*.*' ! -name '*.debug')"
 [[ -n "$library" ]] || fail "no versioned libkinlo_module.so under the prefix"
 if readelf -d "$library" | grep -E 'RPATH|RUNPATH'; then fail "the installed library carries a run path"; fi
+
+# Stripped, its debug information beside it in the file its debug link names, with the same build id.
+if readelf -S -W "$library" | grep -E ' \.(debug_[a-z]+|symtab) '; then fail "the installed library is not stripped"; fi
+link="$(readelf --string-dump=.gnu_debuglink "$library" | sed -n 's/^ *\[ *0\] *//p')"
+[[ "$link" == "$(basename "$library").debug" ]] || fail "the library's debug link names '$link'"
+debug_file="$(dirname "$library")/$link"
+[[ -f "$debug_file" ]] || fail "no debug file $debug_file"
+readelf -S -W "$debug_file" | grep -qE ' \.debug_info ' || fail "$debug_file holds no debug information"
+build_id() { readelf -n "$1" | sed -n 's/.*Build ID: //p'; }
+[[ -n "$(build_id "$library")" && "$(build_id "$library")" == "$(build_id "$debug_file")" ]] ||
+  fail "the debug file is not the library's: build ids '$(build_id "$library")' and '$(build_id "$debug_file")'"
+echo "installed: $(du -h "$library" | cut -f1) library, $(du -h "$debug_file" | cut -f1) debug file beside it"
 
 # Through the CMake package.
 cmake -S "$source/examples/c_host" -B "$work/c_host_cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \

@@ -27,6 +27,14 @@ void KinloVideoOutput::itemChange(ItemChange change, const ItemChangeData& data)
     if (data.window != nullptr) borrow();
 }
 
+// Qt Quick calls this while the item still has its window, before its children leave it: the
+// output goes back to the pool from here, from one item of the window to another, so it never
+// leaves the window with the page.
+void KinloVideoOutput::releaseResources() {
+    giveBack();
+    QQuickItem::releaseResources();
+}
+
 void KinloVideoOutput::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (_output) _output->setSize(newGeometry.size());

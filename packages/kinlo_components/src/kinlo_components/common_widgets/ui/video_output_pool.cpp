@@ -1,7 +1,5 @@
 #include "kinlo_components/common_widgets/ui/video_output_pool.h"
 
-#include <QtQuick/private/qquickitem_p.h>
-
 #include <QDebug>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -22,10 +20,10 @@ VideoOutputPool* VideoOutputPool::of(QQuickWindow* window, QQmlEngine* engine) {
 VideoOutputPool::VideoOutputPool(QQuickWindow* window, QQmlEngine* engine)
     : QQuickItem(window->contentItem()), _engine(engine) {
     setVisible(false);
-    _holdsWindow = true;
+    _inWindow = true;
 }
 
-VideoOutputPool::~VideoOutputPool() { releaseWindowReferences(); }
+VideoOutputPool::~VideoOutputPool() = default;
 
 QVideoSink* VideoOutputPool::sinkOf(QQuickItem* output) {
     return output != nullptr ? output->property("videoSink").value<QVideoSink*>() : nullptr;
@@ -37,7 +35,7 @@ QQuickItem* VideoOutputPool::take() {
         _idle.pop_back();
         if (output) return output;
     }
-    if (!_holdsWindow || !_engine || window() == nullptr) return nullptr;
+    if (!_inWindow || !_engine || window() == nullptr) return nullptr;
     if (!_component) {
         _component = std::make_unique<QQmlComponent>(_engine.data());
         _component->setData("import QtMultimedia\nVideoOutput { fillMode: VideoOutput.PreserveAspectFit }", QUrl());
@@ -51,10 +49,6 @@ QQuickItem* VideoOutputPool::take() {
     QQmlEngine::setObjectOwnership(output, QQmlEngine::CppOwnership);
     output->setParent(this);
     output->setParentItem(this);
-    // Kept in the window wherever it is lent, even when the page it shows on leaves the window
-    // before it comes back here.
-    QQuickItemPrivate::get(output)->refWindow(window());
-    _outputs.emplace_back(output);
     ++_made;
     return output;
 }
@@ -62,27 +56,15 @@ QQuickItem* VideoOutputPool::take() {
 void VideoOutputPool::giveBack(QQuickItem* output) {
     if (output == nullptr) return;
     if (QVideoSink* sink = sinkOf(output)) sink->setVideoFrame(QVideoFrame());
-    // Its page left the window before it came back: only the pool's reference kept the window
-    // (Qt Quick counts a parent's only when the window changes), so the parent's is made again.
-    const bool pageLeft = output->window() != nullptr && output->parentItem() != nullptr &&
-                          output->parentItem()->window() == nullptr;
+    // From one item of the window to another: the output never leaves the window.
     output->setParentItem(this);
-    if (pageLeft && _holdsWindow && window() == output->window()) QQuickItemPrivate::get(output)->refWindow(window());
     _idle.emplace_back(output);
 }
 
 void VideoOutputPool::itemChange(ItemChange change, const ItemChangeData& data) {
-    // The window is going (its content item is destroyed): the outputs let go of it with it.
-    if (change == ItemSceneChange && data.window == nullptr) releaseWindowReferences();
+    // The window is going (its content item is destroyed): no more outputs are made for it.
+    if (change == ItemSceneChange && data.window == nullptr) _inWindow = false;
     QQuickItem::itemChange(change, data);
-}
-
-void VideoOutputPool::releaseWindowReferences() {
-    if (!_holdsWindow) return;
-    _holdsWindow = false;
-    for (const QPointer<QQuickItem>& output : _outputs) {
-        if (output && output->window() != nullptr) QQuickItemPrivate::get(output)->derefWindow();
-    }
 }
 
 }  // namespace kinlo

@@ -16,8 +16,9 @@ namespace kinlo {
 // KinloVideoOutput items that show a video. Qt 6.4's GStreamer sink makes a GL context of its own
 // (a thread and a context shared with the scene's) each time its VideoOutput enters a window:
 // tens of milliseconds on the UI thread under a software renderer, for every page with a video.
-// A lent output stays in the window all the time (the pool holds a window reference on it), so it
-// makes its context once. Idle outputs wait here, hidden.
+// An output stays in the window all the time, so it makes its context once: it is the child of an
+// item of the window always, of the item it is lent to, or of the pool (a child of the window's
+// content item) while it waits, hidden. A borrower gives it back before it leaves the window itself.
 class VideoOutputPool final : public QQuickItem {
     Q_OBJECT
 
@@ -44,14 +45,11 @@ protected:
 
 private:
     VideoOutputPool(QQuickWindow* window, QQmlEngine* engine);
-    void releaseWindowReferences();
 
     QPointer<QQmlEngine> _engine;
     std::unique_ptr<QQmlComponent> _component;
-    // Every output made, each holding the pool's reference on the window while it has one.
-    std::vector<QPointer<QQuickItem>> _outputs;
     std::vector<QPointer<QQuickItem>> _idle;
-    bool _holdsWindow = false;
+    bool _inWindow = false;
     int _made = 0;
 };
 
