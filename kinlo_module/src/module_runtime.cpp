@@ -142,7 +142,10 @@ void ModuleRuntime::runRootView() {
     startup::mark("theme_and_root_model");
     if (_headless) return;
 
-    if (loadKinloFonts(_fontDir, &_fontIds) == 0) {
+    // The weights the theme draws text in now; the others once the first frame is up.
+    _fonts = std::make_unique<KinloFonts>(_fontDir, &_fontIds);
+    _theme->setFonts(_fonts.get());
+    if (_fontIds.isEmpty() && _fonts->pending() == 0) {
         qWarning("kinlo_module: no Montserrat_*.ttf font files could be loaded from \"%s\"; text uses a system font",
                  qPrintable(_fontDir));
     }
@@ -160,6 +163,10 @@ void ModuleRuntime::runRootView() {
     _window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
     if (_window == nullptr) throw std::runtime_error("the root view could not be created");
     _window->reportContentOrientationChange(Qt::PortraitOrientation);
+    // Swaps are reported queued from the render thread, maybe more than once: loading is idempotent.
+    QObject::connect(
+        _window, &QQuickWindow::frameSwapped, _window, [fonts = _fonts.get()] { fonts->loadRest(); },
+        Qt::SingleShotConnection);
     startup::mark("root_view_completed");
 }
 

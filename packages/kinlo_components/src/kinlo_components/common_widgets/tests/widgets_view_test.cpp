@@ -4,7 +4,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <QSignalSpy>
@@ -175,6 +179,54 @@ TEST(ThemeModel, AssetNamesBecomeResourceUrls) {
 TEST(LoadKinloFonts, LoadsNothingFromAMissingFolder) {
     ViewHarness::ensureApp();
     EXPECT_EQ(loadKinloFonts("/nonexistent/fonts"), 0);
+}
+
+// A folder of its own with a copy of each of the package's nine font files.
+class KinloFontsFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ViewHarness::ensureApp();
+        ASSERT_TRUE(_dir.isValid());
+        const QDir fonts(QStringLiteral(KINLO_TEST_FONT_DIR));
+        const QStringList files = fonts.entryList({QStringLiteral("Montserrat_*.ttf")}, QDir::Files);
+        ASSERT_EQ(files.size(), 9) << "fonts missing in " KINLO_TEST_FONT_DIR;
+        for (const QString& file : files) ASSERT_TRUE(QFile::copy(fonts.filePath(file), path(file)));
+    }
+    void TearDown() override {
+        for (const int id : _ids) QFontDatabase::removeApplicationFont(id);
+    }
+    QString path(const QString& file) const { return QDir(_dir.path()).filePath(file); }
+
+    QTemporaryDir _dir;
+    QList<int> _ids;
+};
+
+// The theme's weights are registered before the first frame, a host's new weight before its roles
+// change; the rest come later, each file once. Removing the files that must be registered by then
+// shows which ones were: the rest can only still load if none of those was left for later.
+TEST_F(KinloFontsFolder, RegistersTheThemesWeightsFirstAndTheRestLaterEachOnce) {
+    KinloFonts fonts(_dir.path(), &_ids);
+    ThemeModel theme(nullptr);
+    theme.setFonts(&fonts);
+    // The default roles are drawn in 400 (body, title medium), 700 and 800 (display large).
+    EXPECT_EQ(_ids.size(), 3);
+    EXPECT_EQ(fonts.pending(), 6);
+
+    TextTheme text = defaultTextTheme();
+    text.titleLarge.weight = 600;
+    theme.apply(ColorTheme{}, text);
+    EXPECT_EQ(_ids.size(), 4);
+    theme.apply(ColorTheme{}, text);
+    EXPECT_EQ(_ids.size(), 4);
+
+    for (const char* registered : {"Montserrat_400Regular.ttf", "Montserrat_600SemiBold.ttf", "Montserrat_700Bold.ttf",
+                                   "Montserrat_800ExtraBold.ttf"}) {
+        ASSERT_TRUE(QFile::remove(path(QString::fromLatin1(registered)))) << registered;
+    }
+    EXPECT_EQ(fonts.loadRest(), 5);
+    EXPECT_EQ(_ids.size(), 9);
+    EXPECT_EQ(fonts.pending(), 0);
+    EXPECT_EQ(fonts.loadRest(), 0);
 }
 
 struct GoBackCase {
