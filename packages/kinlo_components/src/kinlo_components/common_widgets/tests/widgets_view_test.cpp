@@ -906,6 +906,36 @@ QColor overWhite(QRgb argb) {
     return QColor(part(qRed(argb)), part(qGreen(argb)), part(qBlue(argb)));
 }
 
+// An asset through the image provider draws exactly as Qt Quick's own loading of its file does, at
+// the size a one-sided sourceSize gives, for a drawing (SVG) and a picture (PNG).
+class FittedAsset : public WidgetsView, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FittedAsset, DrawsAsTheFileDoes) {
+    load(QStringLiteral(R"(import QtQuick
+import Kinlo
+Rectangle {
+    width: 200; height: 40; color: "#172957"
+    Image { objectName: "file"; x: 10; y: 10; height: 16; width: implicitWidth; sourceSize.height: 16
+            source: Theme.asset("%1"); fillMode: Image.PreserveAspectFit; smooth: true }
+    Image { objectName: "fitted"; x: 100; y: 10; height: 16; width: implicitWidth; sourceSize.height: 16
+            source: Theme.fittedAsset("%1"); fillMode: Image.PreserveAspectFit; smooth: true }
+})").arg(QString::fromLatin1(GetParam())));
+    auto* file = ui().root()->findChild<QQuickItem*>("file");
+    auto* fitted = ui().root()->findChild<QQuickItem*>("fitted");
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(fitted, nullptr);
+    ASSERT_GT(file->width(), 0);
+    EXPECT_EQ(fitted->width(), file->width());
+    EXPECT_EQ(fitted->property("sourceSize").toSize(), file->property("sourceSize").toSize());
+    const QImage frame = ui().view().grabWindow();
+    const int width = int(file->width());
+    EXPECT_EQ(frame.copy(100, 10, width, 16), frame.copy(10, 10, width, 16));
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, FittedAsset,
+                         ::testing::Values("assets/kinlo_logo_white.svg", "assets/kinlo_logo_small.png"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Svg" : "Png"); });
+
 struct GalleryCase {
     std::string name;
     const char* qml;

@@ -191,6 +191,8 @@ QString ThemeModel::textShadowImage(const QColor& color, qreal blur, const QStri
 
 QString ThemeModel::tintedAsset(const QString& name, const QColor& color) const { return tintedAssetUrl(name, color); }
 
+QString ThemeModel::fittedAsset(const QString& name) const { return fittedAssetUrl(name); }
+
 QString ThemeModel::roundedAsset(const QString& name, qreal cornerRadius) const {
     return roundedAssetUrl(name, cornerRadius);
 }

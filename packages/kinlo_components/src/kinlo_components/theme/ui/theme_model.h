@@ -118,6 +118,9 @@ public:
                                         qreal width, qreal height, int alignment, bool wrap) const;
     Q_INVOKABLE QString tintedAsset(const QString& name, const QColor& color) const;
     Q_INVOKABLE QString roundedAsset(const QString& name, qreal cornerRadius) const;
+    // The asset for an Image with fillMode PreserveAspectFit: drawn as from asset(name), read
+    // without loading every image format plugin (a first page's cost).
+    Q_INVOKABLE QString fittedAsset(const QString& name) const;
 
     QColor kinloBeige() const { return _kinloBeige; }
     QColor kinloNavy() const { return _kinloNavy; }
