@@ -2,8 +2,10 @@
 // "first-frame-ms: T" line it prints, and reports that time with the child's peak memory and the
 // CPU it used in all (it exits at its first frame, so that is the CPU up to it; unlike the wall
 // time it does not grow when other processes share the cores):
-//   first_frame_ms=T max_rss_kb=K cpu_ms=C [main_ms=M]
-// main_ms is there when the program also printed "main-ms: M" (the first-frame probe does).
+//   first_frame_ms=T max_rss_kb=K cpu_ms=C [main_ms=M] [wall.PHASE=W cpu.PHASE=P rss.PHASE=K ...]
+// main_ms is there when the program also printed "main-ms: M" (the first-frame probe does); wall.PHASE,
+// cpu.PHASE and rss.PHASE for each "phase: PHASE wall=W cpu=P rss=K" line it printed, and then their
+// sums at_frame_cpu (ms) and at_frame_rss (KB): the CPU and peak memory at the first frame, before the exit.
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -86,6 +89,25 @@ int main(int argc, char** argv) {
     if (const auto main = text.find("main-ms: "); main != std::string::npos) {
         std::printf(" main_ms=%.2f", std::strtod(text.c_str() + main + std::strlen("main-ms: "), nullptr));
     }
+    // The phases end at the first frame: their sums are the CPU and the peak memory up to it, the
+    // exit left out.
+    double phasesCpu = 0;
+    long phasesRss = 0;
+    bool phased = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        char phase[96];
+        double wall = 0;
+        double cpu = 0;
+        long rss = 0;
+        if (std::sscanf(line.c_str(), "phase: %95s wall=%lf cpu=%lf rss=%ld", phase, &wall, &cpu, &rss) == 4) {
+            std::printf(" wall.%s=%.2f cpu.%s=%.2f rss.%s=%ld", phase, wall, phase, cpu, phase, rss);
+            phasesCpu += cpu;
+            phasesRss += rss;
+            phased = true;
+        }
+    }
+    if (phased) std::printf(" at_frame_cpu=%.2f at_frame_rss=%ld", phasesCpu, phasesRss);
     std::printf("\n");
     return 0;
 }

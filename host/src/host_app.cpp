@@ -14,7 +14,9 @@
 #include "item_finder.h"
 #include "module_host.h"
 #include "process_clock.h"
+#include "scene_graph_marks.h"
 #include "script_runner.h"
+#include "startup_phases.h"
 
 namespace kinlo::host {
 
@@ -81,12 +83,16 @@ std::optional<int> HostApp::start() {
     const auto size = scriptWindowSize(_script);
     _window->resize(size ? size->width : kWidth, size ? size->height : kHeight);
     _window->show();
+    startup::mark("window_shown");
 
     if (_options.exitAfterFirstFrame) {
+        markSceneGraphPhases(*_window);
         // Timed from process start, so the configuration's arrival plays no part.
         auto* watcher = new FirstFrameWatcher(*_window, _options.firstFrameOf, this);
         connect(watcher, &FirstFrameWatcher::firstFrame, this, [this] {
-            std::printf("first-frame-ms: %.2f\n", millisecondsSinceProcessStart());
+            const double ms = millisecondsSinceProcessStart();
+            startup::mark("first_frame");
+            std::printf("%sfirst-frame-ms: %.2f\n", startupPhaseLines().c_str(), ms);
             std::fflush(stdout);
             exitWith(0);
         });
@@ -94,6 +100,7 @@ std::optional<int> HostApp::start() {
     _module->sendConfiguration(configuration, [this](std::optional<std::string> failure) {
         configurationApplied(failure);
     });
+    startup::mark("configuration_sent");
     return std::nullopt;
 }
 

@@ -6,8 +6,10 @@
 
 #include "host_app.h"
 #include "host_options.h"
+#include "kinlo_runtime/startup_timeline.h"
 
 int main(int argc, char** argv) {
+    kinlo::startup::mark("main");
     using namespace kinlo::host;
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     HostOptions options;
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE")) qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
 
     QGuiApplication app(argc, argv);
+    kinlo::startup::mark("application");
     HostApp host(std::move(options));
     if (const auto code = host.start()) return *code;
     return app.exec();

@@ -19,6 +19,7 @@
 #include "kinlo_components/theme/ui/kinlo_images.h"
 #include "kinlo_components/utils/helpers.h"
 #include "kinlo_qt/qt_cached_image_provider.h"
+#include "kinlo_runtime/startup_timeline.h"
 
 namespace kinlo {
 
@@ -112,6 +113,8 @@ ModuleRuntime::~ModuleRuntime() {
 }
 
 void ModuleRuntime::start() {
+    // The platform adapters were made with the runtime: the HTTP client, the file cache's index.
+    startup::mark("module_adapters");
     // 1. The toolkit is bound to the host's engine: the host created the application object.
     if (QGuiApplication::instance() == nullptr) throw std::runtime_error("no QGuiApplication on this thread");
     // 2 and 3 (portrait only, transparent status bar) are requests to the window system; they are
@@ -126,6 +129,7 @@ void ModuleRuntime::start() {
     _container->overrideWithValue(platformServicesProvider, PlatformServices{&_http, &_channel, this, _fileCache.get(), &_videoControllers, &_audioPlayers});
     // 5. Creating the endpoint registers the inbound handler before the first frame.
     (void)_container->read(invokeMethodChannelProvider);
+    startup::mark("container_and_host_channel");
     // 6. The root view.
     runRootView();
 }
@@ -135,12 +139,17 @@ void ModuleRuntime::runRootView() {
     _theme->setAnimatesChanges(true);
     _navigator = std::make_unique<Navigator>(*_container, _stack);
     _app = std::make_unique<MyApp>(*_container, _stack, *_theme);
+    startup::mark("theme_and_root_model");
     if (_headless) return;
 
-    if (loadKinloFonts(_fontDir, &_fontIds) == 0) {
+    // The weights the theme draws text in now; the others once the first frame is up.
+    _fonts = std::make_unique<KinloFonts>(_fontDir, &_fontIds);
+    _theme->setFonts(_fonts.get());
+    if (_fontIds.isEmpty() && _fonts->pending() == 0) {
         qWarning("kinlo_module: no Montserrat_*.ttf font files could be loaded from \"%s\"; text uses a system font",
                  qPrintable(_fontDir));
     }
+    startup::mark("fonts");
     _engine = std::make_unique<QQmlApplicationEngine>();
     // English (United States) is the module's only language, whatever the host's is.
     _engine->setUiLanguage(QStringLiteral("en-US"));
@@ -148,11 +157,17 @@ void ModuleRuntime::runRootView() {
     provideToEngine(*_engine, _theme.get());
     installKinloImages(*_engine);
     _engine->addImageProvider(QLatin1String(CachedImageProvider::kName), new CachedImageProvider(*_fileCache));
+    startup::mark("qml_engine");
     _engine->load(QUrl(QStringLiteral("qrc:/qt-project.org/imports/KinloModule/MyApp.qml")));
     const auto roots = _engine->rootObjects();
     _window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
     if (_window == nullptr) throw std::runtime_error("the root view could not be created");
     _window->reportContentOrientationChange(Qt::PortraitOrientation);
+    // Swaps are reported queued from the render thread, maybe more than once: loading is idempotent.
+    QObject::connect(
+        _window, &QQuickWindow::frameSwapped, _window, [fonts = _fonts.get()] { fonts->loadRest(); },
+        Qt::SingleShotConnection);
+    startup::mark("root_view_completed");
 }
 
 void ModuleRuntime::sendToHost(const std::string& channel, BinaryHostChannel::Bytes call,

@@ -63,6 +63,8 @@ private:
     BinaryHostChannel _channel;
     std::unique_ptr<Container> _container;
     NavigationStack _stack{_scheduler};
+    // Outlives the theme, which registers its files.
+    std::unique_ptr<KinloFonts> _fonts;
     std::unique_ptr<ThemeModel> _theme;
     std::unique_ptr<Navigator> _navigator;
     std::unique_ptr<MyApp> _app;

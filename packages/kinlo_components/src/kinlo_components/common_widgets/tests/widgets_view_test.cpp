@@ -4,7 +4,11 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QStyleHints>
 #include <QWheelEvent>
 #include <QSignalSpy>
@@ -175,6 +179,54 @@ TEST(ThemeModel, AssetNamesBecomeResourceUrls) {
 TEST(LoadKinloFonts, LoadsNothingFromAMissingFolder) {
     ViewHarness::ensureApp();
     EXPECT_EQ(loadKinloFonts("/nonexistent/fonts"), 0);
+}
+
+// A folder of its own with a copy of each of the package's nine font files.
+class KinloFontsFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ViewHarness::ensureApp();
+        ASSERT_TRUE(_dir.isValid());
+        const QDir fonts(QStringLiteral(KINLO_TEST_FONT_DIR));
+        const QStringList files = fonts.entryList({QStringLiteral("Montserrat_*.ttf")}, QDir::Files);
+        ASSERT_EQ(files.size(), 9) << "fonts missing in " KINLO_TEST_FONT_DIR;
+        for (const QString& file : files) ASSERT_TRUE(QFile::copy(fonts.filePath(file), path(file)));
+    }
+    void TearDown() override {
+        for (const int id : _ids) QFontDatabase::removeApplicationFont(id);
+    }
+    QString path(const QString& file) const { return QDir(_dir.path()).filePath(file); }
+
+    QTemporaryDir _dir;
+    QList<int> _ids;
+};
+
+// The theme's weights are registered before the first frame, a host's new weight before its roles
+// change; the rest come later, each file once. Removing the files that must be registered by then
+// shows which ones were: the rest can only still load if none of those was left for later.
+TEST_F(KinloFontsFolder, RegistersTheThemesWeightsFirstAndTheRestLaterEachOnce) {
+    KinloFonts fonts(_dir.path(), &_ids);
+    ThemeModel theme(nullptr);
+    theme.setFonts(&fonts);
+    // The default roles are drawn in 400 (body, title medium), 700 and 800 (display large).
+    EXPECT_EQ(_ids.size(), 3);
+    EXPECT_EQ(fonts.pending(), 6);
+
+    TextTheme text = defaultTextTheme();
+    text.titleLarge.weight = 600;
+    theme.apply(ColorTheme{}, text);
+    EXPECT_EQ(_ids.size(), 4);
+    theme.apply(ColorTheme{}, text);
+    EXPECT_EQ(_ids.size(), 4);
+
+    for (const char* registered : {"Montserrat_400Regular.ttf", "Montserrat_600SemiBold.ttf", "Montserrat_700Bold.ttf",
+                                   "Montserrat_800ExtraBold.ttf"}) {
+        ASSERT_TRUE(QFile::remove(path(QString::fromLatin1(registered)))) << registered;
+    }
+    EXPECT_EQ(fonts.loadRest(), 5);
+    EXPECT_EQ(_ids.size(), 9);
+    EXPECT_EQ(fonts.pending(), 0);
+    EXPECT_EQ(fonts.loadRest(), 0);
 }
 
 struct GoBackCase {
@@ -853,6 +905,36 @@ QColor overWhite(QRgb argb) {
     const auto part = [a](int c) { return int(std::lround(c * a + 255 * (1 - a))); };
     return QColor(part(qRed(argb)), part(qGreen(argb)), part(qBlue(argb)));
 }
+
+// An asset through the image provider draws exactly as Qt Quick's own loading of its file does, at
+// the size a one-sided sourceSize gives, for a drawing (SVG) and a picture (PNG).
+class FittedAsset : public WidgetsView, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FittedAsset, DrawsAsTheFileDoes) {
+    load(QStringLiteral(R"(import QtQuick
+import Kinlo
+Rectangle {
+    width: 200; height: 40; color: "#172957"
+    Image { objectName: "file"; x: 10; y: 10; height: 16; width: implicitWidth; sourceSize.height: 16
+            source: Theme.asset("%1"); fillMode: Image.PreserveAspectFit; smooth: true }
+    Image { objectName: "fitted"; x: 100; y: 10; height: 16; width: implicitWidth; sourceSize.height: 16
+            source: Theme.fittedAsset("%1"); fillMode: Image.PreserveAspectFit; smooth: true }
+})").arg(QString::fromLatin1(GetParam())));
+    auto* file = ui().root()->findChild<QQuickItem*>("file");
+    auto* fitted = ui().root()->findChild<QQuickItem*>("fitted");
+    ASSERT_NE(file, nullptr);
+    ASSERT_NE(fitted, nullptr);
+    ASSERT_GT(file->width(), 0);
+    EXPECT_EQ(fitted->width(), file->width());
+    EXPECT_EQ(fitted->property("sourceSize").toSize(), file->property("sourceSize").toSize());
+    const QImage frame = ui().view().grabWindow();
+    const int width = int(file->width());
+    EXPECT_EQ(frame.copy(100, 10, width, 16), frame.copy(10, 10, width, 16));
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, FittedAsset,
+                         ::testing::Values("assets/kinlo_logo_white.svg", "assets/kinlo_logo_small.png"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Svg" : "Png"); });
 
 struct GalleryCase {
     std::string name;

@@ -35,7 +35,7 @@ Rectangle {
             height: 16
             width: 16 * implicitWidth / Math.max(1, implicitHeight)
             sourceSize.height: 16
-            source: Theme.asset("assets/kinlo_logo_small.png")
+            source: Theme.fittedAsset("assets/kinlo_logo_small.png")
             fillMode: Image.PreserveAspectFit
             smooth: true
         }

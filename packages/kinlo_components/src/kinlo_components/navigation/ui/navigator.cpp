@@ -9,6 +9,7 @@
 #include "kinlo_components/navigation/ui/built_pages.h"
 #include "kinlo_components/navigation/ui/engine_services.h"
 #include "kinlo_components/utils/helpers.h"
+#include "kinlo_runtime/startup_timeline.h"
 
 namespace kinlo {
 
@@ -119,7 +120,10 @@ void Navigator::exitSdk() { exitSDK(*_container); }
 void Navigator::replay() {
     const auto& entries = _stack->entries();
     if (entries.empty()) return;
+    // The root view replays once it is made: the QML modules are imported and it is created.
+    startup::mark("qml_types_and_root_view");
     emit resetTo(pageUrl(entries.front().route.page), routeProperties(entries.front()));
+    startup::mark("first_page");
     for (std::size_t i = 1; i < entries.size(); ++i)
         emit pushed(pageUrl(entries[i].route.page), routeProperties(entries[i]), layerOf(entries[i].route));
 }

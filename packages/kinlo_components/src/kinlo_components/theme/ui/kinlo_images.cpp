@@ -1,11 +1,13 @@
 #include "kinlo_components/theme/ui/kinlo_images.h"
 
+#include <QFileInfo>
 #include <QFont>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
 #include <QtMath>
+#include <memory>
 #include <vector>
 
 namespace kinlo {
@@ -96,8 +98,18 @@ QImage textShadow(const QColor& color, double blur, const QSize& box, int alignm
     return blurredInColor(shape, color, blur);
 }
 
+// A reader of the packaged asset `path`, in the format its name says. Left to guess, or even only to
+// confirm a format it reads itself (PNG), the reader loads and asks every image format plugin
+// installed: a few milliseconds on the first page.
+std::unique_ptr<QImageReader> assetReader(const QString& path) {
+    auto reader = std::make_unique<QImageReader>(QStringLiteral(":/kinlo/") + path, QFileInfo(path).suffix().toLatin1());
+    reader->setAutoDetectImageFormat(false);
+    return reader;
+}
+
 QImage readAsset(const QString& path, const QSize& size, bool crop) {
-    QImageReader reader(QStringLiteral(":/kinlo/") + path);
+    const auto readerOwner = assetReader(path);
+    QImageReader& reader = *readerOwner;
     if (size.isValid() && !size.isEmpty()) {
         const QSize natural = reader.size();
         if (natural.isValid() && !natural.isEmpty())
@@ -106,6 +118,21 @@ QImage readAsset(const QString& path, const QSize& size, bool crop) {
             reader.setScaledSize(size);
     }
     return reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// An asset as an Image with fillMode PreserveAspectFit reads it from its file: scaled, in proportion,
+// by the requested side (the larger factor when both are given); at its own size when none is.
+QImage fittedAsset(const QString& path, const QSize& size) {
+    const auto readerOwner = assetReader(path);
+    QImageReader& reader = *readerOwner;
+    const QSize natural = reader.size();
+    if (natural.isValid() && !natural.isEmpty()) {
+        double factor = 0;
+        if (size.width() > 0) factor = double(size.width()) / natural.width();
+        if (size.height() > 0) factor = std::max(factor, double(size.height()) / natural.height());
+        if (factor > 0) reader.setScaledSize(QSize(qRound(natural.width() * factor), qRound(natural.height() * factor)));
+    }
+    return reader.read();
 }
 
 QImage tintedAsset(const QColor& color, const QString& path, const QSize& size) {
@@ -155,6 +182,10 @@ QString tintedAssetUrl(const QString& assetPath, const QColor& color) {
     return QStringLiteral("image://kinlo/tint/%1/%2").arg(hexOf(color), assetPathOf(assetPath));
 }
 
+QString fittedAssetUrl(const QString& assetPath) {
+    return QStringLiteral("image://kinlo/fitted/%1").arg(assetPathOf(assetPath));
+}
+
 QString roundedAssetUrl(const QString& assetPath, double cornerRadius) {
     return QStringLiteral("image://kinlo/rounded/%1/%2").arg(cornerRadius).arg(assetPathOf(assetPath));
 }
@@ -180,6 +211,8 @@ QImage KinloImageProvider::requestImage(const QString& id, QSize* size, const QS
                             id.section(QLatin1Char('/'), 3, 3).toDouble());
     } else if (kind == QLatin1String("tint")) {
         image = tintedAsset(colorOf(id.section(QLatin1Char('/'), 1, 1)), id.section(QLatin1Char('/'), 2), requestedSize);
+    } else if (kind == QLatin1String("fitted")) {
+        image = fittedAsset(id.section(QLatin1Char('/'), 1), requestedSize);
     } else if (kind == QLatin1String("rounded")) {
         image = roundedAsset(id.section(QLatin1Char('/'), 1, 1).toDouble(), id.section(QLatin1Char('/'), 2),
                              requestedSize);

@@ -3,8 +3,6 @@
 #include "kinlo_components/navigation/ui/engine_services.h"
 #include "kinlo_components/theme/ui/kinlo_images.h"
 
-#include <QDir>
-#include <QFontDatabase>
 #include <QJSEngine>
 #include <QQmlEngine>
 #include <QtMath>
@@ -123,6 +121,9 @@ void ThemeModel::apply(const ColorTheme& colors, const TextTheme& text, Color pr
     _primaryColor = toQColor(primaryColor);
     _isAppBarTransparent = isAppBarTransparent;
     _appBarFontFamily = appBarFontFamily;
+    // Text laid out in a weight whose file comes later would keep the weight it fell back to.
+    _textWeights = KinloFonts::weightsOf(text);
+    if (_kinloFonts != nullptr) _kinloFonts->ensure(_textWeights);
     for (std::size_t i = 0; i < kTextRoles.size(); ++i) {
         _fonts[i] = toQFont(text.*kTextRoles[i].member, kStandardRoleSizes[i]);
     }
@@ -190,21 +191,17 @@ QString ThemeModel::textShadowImage(const QColor& color, qreal blur, const QStri
 
 QString ThemeModel::tintedAsset(const QString& name, const QColor& color) const { return tintedAssetUrl(name, color); }
 
+QString ThemeModel::fittedAsset(const QString& name) const { return fittedAssetUrl(name); }
+
 QString ThemeModel::roundedAsset(const QString& name, qreal cornerRadius) const {
     return roundedAssetUrl(name, cornerRadius);
 }
 
-int loadKinloFonts(const QString& dir, QList<int>* ids) {
-    const QDir folder(dir);
-    int loaded = 0;
-    for (const QString& file :
-         folder.entryList({QStringLiteral("Montserrat_*.ttf")}, QDir::Files, QDir::Name)) {
-        const int id = QFontDatabase::addApplicationFont(folder.absoluteFilePath(file));
-        if (id < 0) continue;
-        ++loaded;
-        if (ids != nullptr) ids->append(id);
-    }
-    return loaded;
+void ThemeModel::setFonts(KinloFonts* fonts) {
+    _kinloFonts = fonts;
+    if (_kinloFonts != nullptr) _kinloFonts->ensure(_textWeights);
 }
+
+int loadKinloFonts(const QString& dir, QList<int>* ids) { return KinloFonts(dir, ids).loadRest(); }
 
 }  // namespace kinlo

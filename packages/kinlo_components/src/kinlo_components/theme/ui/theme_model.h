@@ -13,6 +13,9 @@
 #include "kinlo_components/theme/color_theme.h"
 #include "kinlo_components/theme/root_theme.h"
 #include "kinlo_components/theme/text_style.h"
+#include "kinlo_components/theme/ui/kinlo_fonts.h"
+
+#include <set>
 
 class QQmlEngine;
 class QJSEngine;
@@ -88,6 +91,9 @@ public:
     // When on, a later apply() moves every colour to its new value linearly over the root
     // styles' animation time instead of at once (the module's theme; tests keep it off).
     void setAnimatesChanges(bool animates) { _animatesChanges = animates; }
+    // The font files text is drawn from: from here on, each text theme applied has its weights'
+    // files registered first (the current one's at once). Not owned; null for none.
+    void setFonts(KinloFonts* fonts);
 
     // The theme provided to `qmlEngine` (engine_services.h), which the caller keeps; without one a
     // default theme owned by the engine, so views still look right.
@@ -112,6 +118,9 @@ public:
                                         qreal width, qreal height, int alignment, bool wrap) const;
     Q_INVOKABLE QString tintedAsset(const QString& name, const QColor& color) const;
     Q_INVOKABLE QString roundedAsset(const QString& name, qreal cornerRadius) const;
+    // The asset for an Image with fillMode PreserveAspectFit: drawn as from asset(name), read
+    // without loading every image format plugin (a first page's cost).
+    Q_INVOKABLE QString fittedAsset(const QString& name) const;
 
     QColor kinloBeige() const { return _kinloBeige; }
     QColor kinloNavy() const { return _kinloNavy; }
@@ -191,15 +200,17 @@ private:
     std::array<QFont, kTextRoles.size()> _fonts;
     RootStyles _styles;
     bool _animatesChanges = false;
+    KinloFonts* _kinloFonts = nullptr;
+    std::set<int> _textWeights;
     QVariantAnimation* _colorAnimation = nullptr;
 };
 
 // A text style as the QFont QML draws with; a style without a size takes the role's standard size.
 QFont toQFont(const TextStyle& style, double standardSize);
 
-// Registers every Montserrat_*.ttf in `dir` with the application's font database; returns how many
-// files were loaded (0 when the folder is missing or holds none), their ids appended to `ids`, for
-// QFontDatabase::removeApplicationFont.
+// Registers every Montserrat_*.ttf in `dir` with the application's font database at once; returns how
+// many files were loaded (0 when the folder is missing or holds none), their ids appended to `ids`,
+// for QFontDatabase::removeApplicationFont.
 int loadKinloFonts(const QString& dir, QList<int>* ids = nullptr);
 
 }  // namespace kinlo

@@ -89,7 +89,7 @@ Item {
             height: 16
             width: implicitWidth
             sourceSize.height: 16
-            source: Theme.asset("assets/kinlo_logo_white.svg")
+            source: Theme.fittedAsset("assets/kinlo_logo_white.svg")
             fillMode: Image.PreserveAspectFit
             smooth: true
         }
