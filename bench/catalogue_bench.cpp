@@ -100,8 +100,9 @@ T decodeBody(const std::string& label, const ApiResponse& response, Decode decod
     return detail::decodeRecord<T>(label, response, decode);
 }
 
+// As the repository's catalogue reads them: assessments of no series as entries only.
 std::vector<Assessment> decodeAssessments(json::Element e) {
-    return json::decodeArray(json::requireArray(e, "result"), "result", Assessment::fromJson);
+    return json::decodeArray(json::requireArray(e, "result"), "result", Assessment::catalogueEntryFromJson);
 }
 std::vector<UserAssessmentValue> decodeValues(json::Element e) {
     return json::decodeArray(json::requireArray(e, "result"), "result", UserAssessmentValue::fromJson);
@@ -145,8 +146,8 @@ void BM_BuildCatalogue(benchmark::State& state) {
 BENCHMARK(BM_BuildCatalogue)->Unit(benchmark::kMicrosecond);
 
 // Both alternately, on thread CPU time, so drift on a shared machine affects both alike. "ratio" is
-// building against parsing; the parser is reused and never torn down, so the catalogue's teardown is
-// timed apart ("ratio_with_teardown" adds it).
+// building and tearing down the catalogue against parsing (a user pays both: every reload replaces
+// the catalogue); "build_ratio" leaves the teardown out. The parser is reused and never torn down.
 void BM_CatalogueAgainstParseFloor(benchmark::State& state) {
     Floor floor;
     double floorSeconds = 0;
@@ -169,8 +170,8 @@ void BM_CatalogueAgainstParseFloor(benchmark::State& state) {
     state.counters["floor_us"] = floorSeconds / n * 1e6;
     state.counters["build_us"] = buildSeconds / n * 1e6;
     state.counters["teardown_us"] = teardownSeconds / n * 1e6;
-    state.counters["ratio"] = floorSeconds > 0 ? buildSeconds / floorSeconds : 0;
-    state.counters["ratio_with_teardown"] = floorSeconds > 0 ? (buildSeconds + teardownSeconds) / floorSeconds : 0;
+    state.counters["ratio"] = floorSeconds > 0 ? (buildSeconds + teardownSeconds) / floorSeconds : 0;
+    state.counters["build_ratio"] = floorSeconds > 0 ? buildSeconds / floorSeconds : 0;
 }
 BENCHMARK(BM_CatalogueAgainstParseFloor)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

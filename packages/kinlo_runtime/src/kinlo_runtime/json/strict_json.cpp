@@ -73,9 +73,13 @@ Array requireArray(Element value, std::string_view what) {
 }
 
 std::string requireString(Element value, std::string_view what) {
+    return std::string(requireStringView(value, what));
+}
+
+std::string_view requireStringView(Element value, std::string_view what) {
     std::string_view text;
     if (value.get_string().get(text)) expected(what, "a string");
-    return std::string(text);
+    return text;
 }
 
 std::int64_t requireInt(Element value, std::string_view what) {

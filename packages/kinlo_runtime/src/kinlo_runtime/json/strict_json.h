@@ -57,6 +57,8 @@ std::string_view typeName(Element value);
 Object requireObject(Element value, std::string_view what);
 Array requireArray(Element value, std::string_view what);
 std::string requireString(Element value, std::string_view what);
+// As requireString, without a copy: the view lives as long as the document.
+std::string_view requireStringView(Element value, std::string_view what);
 std::int64_t requireInt(Element value, std::string_view what);
 double requireDouble(Element value, std::string_view what);
 bool requireBool(Element value, std::string_view what);

@@ -51,6 +51,11 @@ public:
         if (!_present[i]) return std::nullopt;
         return json::requireString(_values[i], _keys[i]);
     }
+    // The checks of requireString and stringOr for a text the caller does not keep.
+    void checkString(std::size_t i) const { json::requireStringView(require(i), _keys[i]); }
+    void checkStringOrNull(std::size_t i) const {
+        if (_present[i]) json::requireStringView(_values[i], _keys[i]);
+    }
     std::int64_t requireInt(std::size_t i) const { return json::requireInt(require(i), _keys[i]); }
     std::optional<std::int64_t> optionalInt(std::size_t i) const {
         if (!_present[i]) return std::nullopt;
@@ -61,6 +66,21 @@ public:
     template <class Decode>
     auto decodeArray(std::size_t i, Decode&& decode) const {
         return json::decodeArray(json::requireArray(require(i), _keys[i]), _keys[i], std::forward<Decode>(decode));
+    }
+
+    // The checks of decodeArray(i, decode), with `check` failing where `decode` would.
+    template <class Check>
+    void checkArray(std::size_t i, Check&& check) const {
+        const Array array = json::requireArray(require(i), _keys[i]);
+        std::size_t index = 0;
+        for (Element element : array) {
+            try {
+                check(element);
+            } catch (const JsonError& error) {
+                rethrowAt(error, _keys[i], index);
+            }
+            ++index;
+        }
     }
 
 private:
