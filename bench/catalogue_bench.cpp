@@ -13,6 +13,7 @@
 
 #include "assessments_repository/assessments_repository.h"
 #include "kinlo_api/api_resource.h"
+#include "kinlo_api/body_text.h"
 #include "kinlo_api/models/assessments/assessments_dimensions.h"
 
 namespace {
@@ -79,9 +80,12 @@ Bodies makeBodies() {
         categories.push_back(Json{{"id", c + 1}, {"name", "Category " + std::to_string(c + 1)}, {"order", c},
                                   {"assessment_series", own}});
     }
-    return Bodies{{200, Json{{"result", assessments}}.dump()},
-                  {200, Json{{"result", stored}}.dump()},
-                  {200, Json{{"result", Json{{"assessment_series", series}, {"assessment_categories", categories}}}}.dump()}};
+    // Through the client's text decoding, as KinloApi hands them to the resources.
+    const auto received = [](const Json& body) {
+        return ApiResponse{200, decodeBodyText(body.dump(), "application/json; charset=utf-8")};
+    };
+    return Bodies{received(Json{{"result", assessments}}), received(Json{{"result", stored}}),
+                  received(Json{{"result", Json{{"assessment_series", series}, {"assessment_categories", categories}}}})};
 }
 
 const Bodies& bodies() {

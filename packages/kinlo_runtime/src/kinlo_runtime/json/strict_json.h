@@ -35,6 +35,10 @@ public:
     static constexpr std::size_t kMaxDepth = 256;
 
     static Document parse(std::string_view text);
+    // As parse, reading `text` where it is when its capacity leaves the reader's padding after it,
+    // as paddedText leaves it, so that a large body is not copied once more. `text` must then
+    // outlive the document and stay unchanged.
+    static Document parseInPlace(const std::string& text);
     // Re-reads a held value through the same strict path as received text.
     static Document fromJson(const nlohmann::ordered_json& value);
 
@@ -48,6 +52,10 @@ private:
     std::unique_ptr<simdjson::dom::parser> _parser;
     Element _root;
 };
+
+// A copy of `text` that Document::parseInPlace reads where it is: its capacity leaves the reader's
+// padding after the text, written with zeros.
+std::string paddedText(std::string_view text);
 
 // "a string", "an integer", ... as used in error texts.
 std::string_view typeName(Element value);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,13 +85,29 @@ public:
     }
 
 private:
-    // Keys are short: an inline loop beats a call to memcmp for each field.
+    // Keys are short: word-sized loads inline beat a call to memcmp for each field, and a loop over
+    // bytes alike. Every load stays inside both texts (the last word overlaps the one before).
     static bool sameKey(std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::size_t n = a.size();
+        if (n != b.size()) return false;
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8) {
+                if (word<std::uint64_t>(a, i) != word<std::uint64_t>(b, i)) return false;
+            }
+            return word<std::uint64_t>(a, n - 8) == word<std::uint64_t>(b, n - 8);
+        }
+        if (n >= 4) return word<std::uint32_t>(a, 0) == word<std::uint32_t>(b, 0) &&
+                           word<std::uint32_t>(a, n - 4) == word<std::uint32_t>(b, n - 4);
+        for (std::size_t i = 0; i < n; ++i) {
             if (a[i] != b[i]) return false;
         }
         return true;
+    }
+    template <class Word>
+    static Word word(std::string_view text, std::size_t at) {
+        Word value;
+        std::memcpy(&value, text.data() + at, sizeof value);
+        return value;
     }
 
     const std::array<std::string_view, N>& _keys;
