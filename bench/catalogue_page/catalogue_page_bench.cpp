@@ -132,6 +132,26 @@ QQuickItem* findIn(QQuickItem* item, const char* name) {
     return nullptr;
 }
 
+// Every picture of the rows in view is drawn (Image.Ready), and there is at least one.
+bool picturesShown(QQuickItem* list) {
+    std::vector<QQuickItem*> pictures;
+    std::vector<QQuickItem*> pending = {list};
+    while (!pending.empty()) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        if (item->objectName() == QLatin1String("cachedImage")) pictures.push_back(item);
+        for (QQuickItem* child : item->childItems()) pending.push_back(child);
+    }
+    int shown = 0;
+    for (QQuickItem* picture : pictures) {
+        const QRectF box = picture->mapRectToItem(list, picture->boundingRect());
+        if (!picture->isVisible() || box.bottom() < 0 || box.top() > list->height()) continue;
+        if (picture->property("status").toInt() != 1) return false;
+        ++shown;
+    }
+    return shown > 0;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -157,7 +177,8 @@ int main() {
     module.stack().reset(kinlo::routes::directory());
     kinlo::testing::ViewHarness ui(module);
     // KINLO_BENCH_NO_PICTURES=1 leaves the picture provider out (every picture fails at once).
-    if (qEnvironmentVariableIntValue("KINLO_BENCH_NO_PICTURES") == 0)
+    const bool withPictures = qEnvironmentVariableIntValue("KINLO_BENCH_NO_PICTURES") == 0;
+    if (withPictures)
         ui.view().engine()->addImageProvider(QLatin1String(kinlo::CachedImageProvider::kName),
                                              new kinlo::CachedImageProvider(files));
     if (!ui.loadQml(kStack)) {
@@ -199,6 +220,12 @@ int main() {
         }
         opens.push_back(clock.nsecsElapsed() / 1e6);
         QObject::disconnect(connection);
+        // The rows' pictures are shown before the list scrolls (a picture that failed would make
+        // the frames look cheaper than a user's).
+        if (withPictures && !ui.waitFor([&] { return picturesShown(list); }, 30s)) {
+            std::fprintf(stderr, "the rows' pictures did not show\n");
+            return 1;
+        }
 
         // Scrolling: the list moves 60 pixels a frame to its end; each frame's time is measured.
         std::vector<double> frames;
