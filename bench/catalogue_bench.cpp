@@ -13,6 +13,7 @@
 
 #include "assessments_repository/assessments_repository.h"
 #include "kinlo_api/api_resource.h"
+#include "kinlo_api/body_text.h"
 #include "kinlo_api/models/assessments/assessments_dimensions.h"
 
 namespace {
@@ -79,9 +80,12 @@ Bodies makeBodies() {
         categories.push_back(Json{{"id", c + 1}, {"name", "Category " + std::to_string(c + 1)}, {"order", c},
                                   {"assessment_series", own}});
     }
-    return Bodies{{200, Json{{"result", assessments}}.dump()},
-                  {200, Json{{"result", stored}}.dump()},
-                  {200, Json{{"result", Json{{"assessment_series", series}, {"assessment_categories", categories}}}}.dump()}};
+    // Through the client's text decoding, as KinloApi hands them to the resources.
+    const auto received = [](const Json& body) {
+        return ApiResponse{200, decodeBodyText(body.dump(), "application/json; charset=utf-8")};
+    };
+    return Bodies{received(Json{{"result", assessments}}), received(Json{{"result", stored}}),
+                  received(Json{{"result", Json{{"assessment_series", series}, {"assessment_categories", categories}}}})};
 }
 
 const Bodies& bodies() {
@@ -100,8 +104,9 @@ T decodeBody(const std::string& label, const ApiResponse& response, Decode decod
     return detail::decodeRecord<T>(label, response, decode);
 }
 
+// As the repository's catalogue reads them: assessments of no series as entries only.
 std::vector<Assessment> decodeAssessments(json::Element e) {
-    return json::decodeArray(json::requireArray(e, "result"), "result", Assessment::fromJson);
+    return json::decodeArray(json::requireArray(e, "result"), "result", Assessment::catalogueEntryFromJson);
 }
 std::vector<UserAssessmentValue> decodeValues(json::Element e) {
     return json::decodeArray(json::requireArray(e, "result"), "result", UserAssessmentValue::fromJson);
@@ -145,8 +150,8 @@ void BM_BuildCatalogue(benchmark::State& state) {
 BENCHMARK(BM_BuildCatalogue)->Unit(benchmark::kMicrosecond);
 
 // Both alternately, on thread CPU time, so drift on a shared machine affects both alike. "ratio" is
-// building against parsing; the parser is reused and never torn down, so the catalogue's teardown is
-// timed apart ("ratio_with_teardown" adds it).
+// building and tearing down the catalogue against parsing (a user pays both: every reload replaces
+// the catalogue); "build_ratio" leaves the teardown out. The parser is reused and never torn down.
 void BM_CatalogueAgainstParseFloor(benchmark::State& state) {
     Floor floor;
     double floorSeconds = 0;
@@ -169,8 +174,8 @@ void BM_CatalogueAgainstParseFloor(benchmark::State& state) {
     state.counters["floor_us"] = floorSeconds / n * 1e6;
     state.counters["build_us"] = buildSeconds / n * 1e6;
     state.counters["teardown_us"] = teardownSeconds / n * 1e6;
-    state.counters["ratio"] = floorSeconds > 0 ? buildSeconds / floorSeconds : 0;
-    state.counters["ratio_with_teardown"] = floorSeconds > 0 ? (buildSeconds + teardownSeconds) / floorSeconds : 0;
+    state.counters["ratio"] = floorSeconds > 0 ? (buildSeconds + teardownSeconds) / floorSeconds : 0;
+    state.counters["build_ratio"] = floorSeconds > 0 ? buildSeconds / floorSeconds : 0;
 }
 BENCHMARK(BM_CatalogueAgainstParseFloor)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -1,10 +1,13 @@
 // The catalogue page with 1,000 entries from the demo backend: the time from opening the page to
-// the first frame that shows its list, and the longest frame while the list scrolls to its end.
+// the first frame that shows its list, and the longest frame while the list scrolls to its end,
+// against a bare list of 1,000 rows of the same height (a rectangle and two texts) scrolled the same
+// way in a window of the same size, alternately in the same run.
 //   kinlo_catalogue_page_bench     (needs a display: xvfb-run -a; opens the page three times, going
 //                                   back to the directory in between)
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -132,6 +135,71 @@ QQuickItem* findIn(QQuickItem* item, const char* name) {
     return nullptr;
 }
 
+// Every picture of the rows in view is drawn (Image.Ready), and there is at least one.
+bool picturesShown(QQuickItem* list) {
+    std::vector<QQuickItem*> pictures;
+    std::vector<QQuickItem*> pending = {list};
+    while (!pending.empty()) {
+        QQuickItem* item = pending.back();
+        pending.pop_back();
+        if (item->objectName() == QLatin1String("cachedImage")) pictures.push_back(item);
+        for (QQuickItem* child : item->childItems()) pending.push_back(child);
+    }
+    int shown = 0;
+    for (QQuickItem* picture : pictures) {
+        const QRectF box = picture->mapRectToItem(list, picture->boundingRect());
+        if (!picture->isVisible() || box.bottom() < 0 || box.top() > list->height()) continue;
+        if (picture->property("status").toInt() != 1) return false;
+        ++shown;
+    }
+    return shown > 0;
+}
+
+// The baseline: rows as tall as the catalogue's entries, with nothing but a box and two texts.
+const char* kBareList = R"(import QtQuick
+ListView {
+    objectName: "bareList"
+    model: 1001
+    boundsBehavior: Flickable.StopAtBounds
+    cacheBuffer: 400
+    delegate: Item {
+        required property int index
+        width: ListView.view.width
+        height: 122
+        Rectangle {
+            x: 24; y: 8; width: parent.width - 48; height: 106; radius: 20; color: "#F9F7F4"
+            Text { x: 106; y: 30; text: "Check " + index; font.pixelSize: 16 }
+            Text { x: 106; y: 56; text: "How it moves, number " + index; font.pixelSize: 12 }
+        }
+    }
+}
+)";
+
+// Scrolls `list` 60 pixels a frame to its end; the time of each frame, from one swap to the next.
+std::vector<double> scrollToEnd(QQuickWindow& window, QQuickItem* list, kinlo::testing::ViewHarness& ui) {
+    auto context = std::make_unique<QObject>();
+    std::vector<double> frames;
+    QElapsedTimer frame;
+    const double end = list->property("contentHeight").toDouble() - list->height();
+    double y = list->property("contentY").toDouble();
+    bool done = false;
+    // frameSwapped comes from the render thread: the steps run queued on the UI thread.
+    QObject::connect(&window, &QQuickWindow::frameSwapped, context.get(), [&] {
+        if (done) return;
+        if (frame.isValid()) frames.push_back(frame.nsecsElapsed() / 1e6);
+        frame.restart();
+        if (y >= end) {
+            done = true;
+            return;
+        }
+        y = std::min(end, y + 60);
+        list->setProperty("contentY", y);
+    }, Qt::QueuedConnection);
+    list->setProperty("contentY", y + 1);
+    ui.waitFor([&] { return done; }, 120s);
+    return frames;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -157,7 +225,8 @@ int main() {
     module.stack().reset(kinlo::routes::directory());
     kinlo::testing::ViewHarness ui(module);
     // KINLO_BENCH_NO_PICTURES=1 leaves the picture provider out (every picture fails at once).
-    if (qEnvironmentVariableIntValue("KINLO_BENCH_NO_PICTURES") == 0)
+    const bool withPictures = qEnvironmentVariableIntValue("KINLO_BENCH_NO_PICTURES") == 0;
+    if (withPictures)
         ui.view().engine()->addImageProvider(QLatin1String(kinlo::CachedImageProvider::kName),
                                              new kinlo::CachedImageProvider(files));
     if (!ui.loadQml(kStack)) {
@@ -171,9 +240,27 @@ int main() {
         return 1;
     }
 
+    QQuickView bare;
+    bare.setResizeMode(QQuickView::SizeRootObjectToView);
+    bare.resize(ui.view().size());
+    const QString bareFile = fixtures.filePath("BareList.qml");
+    {
+        QFile file(bareFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(kBareList) < 0) return 1;
+    }
+    bare.setSource(QUrl::fromLocalFile(bareFile));
+    QQuickItem* bareList = bare.rootObject();
+    if (bareList == nullptr) {
+        std::fprintf(stderr, "the bare list did not load\n");
+        return 1;
+    }
+    bare.show();
+
     std::vector<double> opens;
     std::vector<double> longest;
     std::vector<double> typical;
+    std::vector<double> bareLongest;
+    std::vector<double> bareTypical;
     for (int run = 0; run < kRuns; ++run) {
         // Opening: until a frame has been drawn that shows the list's rows.
         // The context of this run's callbacks: deleting it drops any still queued.
@@ -199,34 +286,35 @@ int main() {
         }
         opens.push_back(clock.nsecsElapsed() / 1e6);
         QObject::disconnect(connection);
+        // The rows' pictures are shown before the list scrolls (a picture that failed would make
+        // the frames look cheaper than a user's).
+        if (withPictures && !ui.waitFor([&] { return picturesShown(list); }, 30s)) {
+            std::fprintf(stderr, "the rows' pictures did not show\n");
+            return 1;
+        }
 
-        // Scrolling: the list moves 60 pixels a frame to its end; each frame's time is measured.
-        std::vector<double> frames;
-        QElapsedTimer frame;
-        const double end = list->property("contentHeight").toDouble() - list->height();
-        double y = list->property("contentY").toDouble();
-        bool done = false;
-        const auto scroller = QObject::connect(&ui.view(), &QQuickWindow::frameSwapped, context.get(), [&] {
-            if (frame.isValid()) frames.push_back(frame.nsecsElapsed() / 1e6);
-            frame.restart();
-            if (y >= end) {
-                done = true;
-                return;
-            }
-            y = std::min(end, y + 60);
-            list->setProperty("contentY", y);
-        }, Qt::QueuedConnection);
-        list->setProperty("contentY", y + 1);
-        ui.waitFor([&] { return done; }, 120s);
-        QObject::disconnect(scroller);
+        const std::vector<double> frames = scrollToEnd(ui.view(), list, ui);
         if (frames.empty()) {
             std::fprintf(stderr, "run %d: the list did not scroll\n", run + 1);
             return 1;
         }
+        // The bare list from its top, right after, in its own window of the same size.
+        bareList->setProperty("contentY", 0);
+        bare.requestUpdate();
+        ui.waitFor([] { return false; }, 100ms);
+        const std::vector<double> bareFrames = scrollToEnd(bare, bareList, ui);
+        if (bareFrames.empty()) {
+            std::fprintf(stderr, "run %d: the bare list did not scroll\n", run + 1);
+            return 1;
+        }
+        bareLongest.push_back(*std::max_element(bareFrames.begin(), bareFrames.end()));
+        bareTypical.push_back(median(bareFrames));
         longest.push_back(*std::max_element(frames.begin(), frames.end()));
         typical.push_back(median(frames));
-        std::printf("run %d: open to drawn list %.1f ms; scroll %zu frames, longest %.1f ms, median %.1f ms\n", run + 1,
-                    opens.back(), frames.size(), longest.back(), typical.back());
+        std::printf("run %d: open to drawn list %.1f ms; scroll %zu frames, longest %.1f ms (bare list %.1f ms), "
+                    "median %.1f ms (bare list %.1f ms)\n",
+                    run + 1, opens.back(), frames.size(), longest.back(), bareLongest.back(), typical.back(),
+                    bareTypical.back());
         std::fflush(stdout);
 
         // Back to the directory: the page and its units go, the next run opens it afresh.
@@ -239,5 +327,15 @@ int main() {
     }
     std::printf("median of %d runs: open to drawn list %.1f ms, longest scroll frame %.1f ms, median frame %.1f ms\n",
                 kRuns, median(opens), median(longest), median(typical));
+    // Each run against the bare list scrolled right after it, so that a busy machine weighs on both.
+    std::vector<double> longestRatios;
+    std::vector<double> typicalRatios;
+    for (std::size_t i = 0; i < longest.size(); ++i) {
+        longestRatios.push_back(longest[i] / bareLongest[i]);
+        typicalRatios.push_back(typical[i] / bareTypical[i]);
+    }
+    std::printf("against the bare list (median of the runs' ratios): longest frame %.2fx, median frame %.2fx; "
+                "longest frame %.2fx the 16.7 ms of a frame at 60 Hz\n",
+                median(longestRatios), median(typicalRatios), median(longest) / 16.7);
     return 0;
 }

@@ -36,7 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Backend backend;
     const std::string body(reinterpret_cast<const char*>(data), size);
 
-    if (auto assessments = backend.answer<std::vector<Assessment>>(body, [](auto& r) { return r.getAssessments(); })) {
+    const auto assessments =
+        backend.answer<std::vector<Assessment>>(body, [](auto& r) { return r.getAssessments(); });
+    // The catalogue's reading refuses what the full one refuses, and keeps what an entry shows.
+    const auto entries =
+        backend.answer<std::vector<Assessment>>(body, [](auto& r) { return r.getCatalogueAssessments(); });
+    require(assessments.has_value() == entries.has_value());
+    if (assessments) {
+        require(entries->size() == assessments->size());
+        for (std::size_t i = 0; i < entries->size(); ++i) {
+            const Assessment& full = (*assessments)[i];
+            const Assessment& entry = (*entries)[i];
+            require(entry.id == full.id && entry.label == full.label && entry.description == full.description &&
+                    entry.assessmentThumbnail == full.assessmentThumbnail &&
+                    entry.assessmentSeriesId == full.assessmentSeriesId);
+            require(!full.assessmentSeriesId || entry == full);
+        }
         auto again = backend.answer<std::vector<Assessment>>(resultBody(encode(*assessments)),
                                                               [](auto& r) { return r.getAssessments(); });
         require(again && *again == *assessments);

@@ -72,6 +72,13 @@ struct BadAssessment {
 
 class AssessmentRejects : public ::testing::TestWithParam<BadAssessment> {};
 
+Assessment decodeEntry(const nlohmann::ordered_json& value) {
+    const json::Document document = json::Document::fromJson(value);
+    return Assessment::catalogueEntryFromJson(document.root());
+}
+
+// Both readers refuse it: the catalogue's, which keeps less of an assessment of no series, checks
+// what it leaves out as strictly.
 TEST_P(AssessmentRejects, FailsToDecode) {
     nlohmann::ordered_json value = fullAssessment();
     if (GetParam().remove) {
@@ -80,6 +87,33 @@ TEST_P(AssessmentRejects, FailsToDecode) {
         value[GetParam().key] = GetParam().value;
     }
     EXPECT_THROW(decode(value), json::JsonError);
+    EXPECT_THROW(decodeEntry(value), json::JsonError);
+    if (GetParam().key == "assessment_series_id") return;
+    value.erase("assessment_series_id");
+    EXPECT_THROW(decodeEntry(value), json::JsonError);
+}
+
+nlohmann::ordered_json valuesWith(const char* key, nlohmann::ordered_json field) {
+    nlohmann::ordered_json values = fullAssessment()["available_assessment_values"];
+    values[1][key] = std::move(field);
+    return values;
+}
+
+TEST(AssessmentRecord, CatalogueEntryOfNoSeriesKeepsWhatAnEntryShows) {
+    nlohmann::ordered_json value = fullAssessment();
+    EXPECT_EQ(decodeEntry(value), decode(value));
+    value.erase("assessment_series_id");
+    const Assessment full = decode(value);
+    const Assessment entry = decodeEntry(value);
+    EXPECT_EQ(entry.id, 12);
+    EXPECT_EQ(entry.label, "Squat");
+    EXPECT_EQ(entry.description, "How deep?");
+    EXPECT_EQ(entry.assessmentThumbnail, "t.jpg");
+    EXPECT_EQ(entry.assessmentSeriesId, std::nullopt);
+    EXPECT_EQ(entry,
+              full.copyWith({.assessmentVideo = "", .cues = std::vector<std::string>{},
+                             .availableAssessmentValues = std::vector<AvailableAssessmentValue>{},
+                             .assessmentQuestion = "", .answeringDirections = ""}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,7 +132,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BadAssessment{"BilateralAsNumber", "is_bilateral", 1},
                       BadAssessment{"ValueNotObject", "available_assessment_values",
                                     nlohmann::ordered_json::array({1})},
-                      BadAssessment{"ThumbnailNotText", "assessment_thumbnail", 5}),
+                      BadAssessment{"ThumbnailNotText", "assessment_thumbnail", 5},
+                      BadAssessment{"VideoNotText", "assessment_video", 5},
+                      BadAssessment{"QuestionNotText", "assessment_question", false},
+                      BadAssessment{"DirectionsNotText", "answering_directions", 1},
+                      BadAssessment{"SeriesIdAsText", "assessment_series_id", "4"},
+                      BadAssessment{"ValuesNull", "available_assessment_values", nullptr},
+                      BadAssessment{"ValueWithoutValue", "available_assessment_values", valuesWith("value", nullptr)},
+                      BadAssessment{"ValueIdAsDouble", "available_assessment_values", valuesWith("id", 2.0)},
+                      BadAssessment{"ValueDescriptionNotText", "available_assessment_values",
+                                    valuesWith("description", 3)},
+                      BadAssessment{"ValueImageNotText", "available_assessment_values",
+                                    valuesWith("assessment_value_image", true)}),
     [](const auto& info) { return info.param.name; });
 
 TEST(AssessmentRecord, KeyOrderDoesNotMatterAndTheFirstOfTwoEqualKeysCounts) {

@@ -133,6 +133,9 @@ class InvalidDocuments : public ::testing::TestWithParam<BadText> {};
 
 TEST_P(InvalidDocuments, AreJsonErrors) {
     EXPECT_THROW(Document::parse(GetParam().text), JsonError);
+    // Read where it is, and copied first for want of padding: the same checks.
+    EXPECT_THROW(Document::parseInPlace(paddedText(GetParam().text)), JsonError);
+    EXPECT_THROW(Document::parseInPlace(std::string(GetParam().text)), JsonError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InvalidDocuments,
@@ -149,6 +152,16 @@ TEST(Document, NestingUpToTheLimitIsRead) {
     auto text = std::string(Document::kMaxDepth, '[') + std::string(Document::kMaxDepth, ']');
     auto document = Document::parse(text);
     EXPECT_TRUE(document.root().is_array());
+}
+
+TEST(Document, APaddedTextReadsAsTheSameTextCopied) {
+    const std::string text = R"({"name":"kept","n":[1,2.5,"\u00e9"]})";
+    const std::string padded = paddedText(text);
+    EXPECT_EQ(padded, text);
+    const auto inPlace = Document::parseInPlace(padded);
+    EXPECT_EQ(toOrderedJson(inPlace.root()), toOrderedJson(Document::parse(text).root()));
+    const auto deep = std::string(Document::kMaxDepth, '[') + std::string(Document::kMaxDepth, ']');
+    EXPECT_TRUE(Document::parseInPlace(paddedText(deep)).root().is_array());
 }
 
 TEST(Document, HostileNestingFailsWithoutOverflowingTheStack) {

@@ -29,9 +29,10 @@ Task<T> replacingApiErrors(Task<T> call) {
     }
 }
 
-Task<std::vector<Assessment>> fetchMarked(Api api, std::string userId) {
+// Step A; `forCatalogue` decodes the assessments of no series as catalogue entries only.
+Task<std::vector<Assessment>> fetchMarked(Api api, std::string userId, bool forCatalogue) {
     const AssessmentsResource resource(*api);
-    auto assessmentsRequest = resource.getAssessments();
+    auto assessmentsRequest = forCatalogue ? resource.getCatalogueAssessments() : resource.getAssessments();
     std::vector<Assessment> assessments = co_await std::move(assessmentsRequest);
     auto valuesRequest = resource.getUserAssessmentsValues(std::move(userId));
     const std::vector<UserAssessmentValue> values = co_await std::move(valuesRequest);
@@ -61,7 +62,7 @@ Task<std::vector<UserAssessmentValue>> fetchValues(Api api, std::string userId) 
 
 Task<std::vector<AssessmentCategory>> fetchCatalogue(Api api, std::string userId) {
     // A failure of the first two requests arrives as GetAssessmentsFailure and passes through.
-    auto markedRequest = replacingApiErrors<GetAssessmentsFailure>(fetchMarked(api, userId));
+    auto markedRequest = replacingApiErrors<GetAssessmentsFailure>(fetchMarked(api, userId, true));
     std::vector<Assessment> assessments = co_await std::move(markedRequest);
     auto categoriesRequest = replacingApiErrors<GetAssessmentCategoriesFailure>(fetchCategories(api));
     const std::vector<kinlo::AssessmentCategory> categories = co_await std::move(categoriesRequest);
@@ -80,7 +81,7 @@ Task<void> sendValues(Api api, std::string userId, nlohmann::ordered_json values
 }  // namespace
 
 Task<std::vector<Assessment>> AssessmentsRepository::getAssessments(std::string userId) const {
-    return replacingApiErrors<GetAssessmentsFailure>(fetchMarked(_apiClient, std::move(userId)));
+    return replacingApiErrors<GetAssessmentsFailure>(fetchMarked(_apiClient, std::move(userId), false));
 }
 
 Task<Assessment> AssessmentsRepository::getAssessment(std::int64_t id) const {

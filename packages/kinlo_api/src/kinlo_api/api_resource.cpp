@@ -8,7 +8,7 @@ namespace detail {
 void decodeResult(const std::string& label, const ApiResponse& response,
                   const std::function<void(json::Element)>& decode) {
     try {
-        const json::Document document = json::Document::parse(response.body);
+        const json::Document document = json::Document::parseInPlace(response.body);
         const json::Object top = json::requireObject(document.root(), "response");
         decode(json::requireMember(top, "result"));
     } catch (const std::bad_alloc&) {

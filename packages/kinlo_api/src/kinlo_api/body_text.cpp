@@ -6,6 +6,8 @@
 #include <cctype>
 #include <simdjson.h>
 
+#include "kinlo_runtime/json/strict_json.h"
+
 namespace kinlo {
 
 namespace {
@@ -99,7 +101,8 @@ std::string decodeBodyText(std::string_view body, std::string_view contentType,
     std::string charset = charsetOf(contentType);
     if (charset.empty()) charset = defaultCharset;
     if (isUtf8Name(charset) && simdjson::validate_utf8(body.data(), body.size())) {
-        return std::string(body);
+        // Padded for the JSON reader, which then reads the text where it is.
+        return json::paddedText(body);
     }
     if (isLatin1Name(charset)) return latin1ToUtf8(body);
     std::string text;

@@ -13,6 +13,10 @@ std::vector<Assessment> decodeAssessments(json::Element result) {
     return json::decodeArray(json::requireArray(result, "result"), "result", Assessment::fromJson);
 }
 
+std::vector<Assessment> decodeCatalogueAssessments(json::Element result) {
+    return json::decodeArray(json::requireArray(result, "result"), "result", Assessment::catalogueEntryFromJson);
+}
+
 std::vector<UserAssessmentValue> decodeValues(json::Element result) {
     return json::decodeArray(json::requireArray(result, "result"), "result", UserAssessmentValue::fromJson);
 }
@@ -22,6 +26,11 @@ std::vector<UserAssessmentValue> decodeValues(json::Element result) {
 Task<std::vector<Assessment>> AssessmentsResource::getAssessments() const {
     return fetchRecord<std::vector<Assessment>>("GET /assessments", _api->get("/api/v1/assessments"),
                                                 decodeAssessments);
+}
+
+Task<std::vector<Assessment>> AssessmentsResource::getCatalogueAssessments() const {
+    return fetchRecord<std::vector<Assessment>>("GET /assessments", _api->get("/api/v1/assessments"),
+                                                decodeCatalogueAssessments);
 }
 
 Task<std::optional<Assessment>> AssessmentsResource::getAssessment(std::int64_t id) const {

@@ -20,6 +20,8 @@ public:
     explicit AssessmentsResource(const KinloApi& api) : _api(&api) {}
 
     Task<std::vector<Assessment>> getAssessments() const;
+    // The same request and checks, decoded for a catalogue (Assessment::catalogueEntryFromJson).
+    Task<std::vector<Assessment>> getCatalogueAssessments() const;
     // None when the backend answers 404.
     Task<std::optional<Assessment>> getAssessment(std::int64_t id) const;
     Task<AssessmentsDimensions> getAssessmenstDimensions() const;

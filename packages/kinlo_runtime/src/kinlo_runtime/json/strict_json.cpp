@@ -24,17 +24,46 @@ using simdjson::dom::element_type;
 
 }  // namespace
 
-Document Document::parse(std::string_view text) {
+namespace {
+
+std::unique_ptr<simdjson::dom::parser> parserFor(std::size_t size) {
     auto parser = std::make_unique<simdjson::dom::parser>();
     // allocate() sets the depth limit; later growth keeps it.
-    if (auto error = parser->allocate(std::max<std::size_t>(text.size(), 64), kMaxDepth); error) {
+    if (auto error = parser->allocate(std::max<std::size_t>(size, 64), Document::kMaxDepth); error) {
         throw JsonError(std::string("invalid JSON: ") + simdjson::error_message(error));
     }
+    return parser;
+}
+
+}  // namespace
+
+Document Document::parse(std::string_view text) {
+    auto parser = parserFor(text.size());
     Element root;
     if (auto error = parser->parse(text.data(), text.size()).get(root); error) {
         throw JsonError(std::string("invalid JSON: ") + simdjson::error_message(error));
     }
     return {std::move(parser), root};
+}
+
+Document Document::parseInPlace(const std::string& text) {
+    auto parser = parserFor(text.size());
+    const bool padded = text.capacity() >= text.size() + simdjson::SIMDJSON_PADDING;
+    Element root;
+    if (auto error = parser->parse(text.data(), text.size(), !padded).get(root); error) {
+        throw JsonError(std::string("invalid JSON: ") + simdjson::error_message(error));
+    }
+    return {std::move(parser), root};
+}
+
+std::string paddedText(std::string_view text) {
+    std::string padded;
+    padded.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+    padded.assign(text);
+    // Written, so that the reader never looks at bytes nobody wrote.
+    padded.append(simdjson::SIMDJSON_PADDING, '\0');
+    padded.resize(text.size());
+    return padded;
 }
 
 Document Document::fromJson(const nlohmann::ordered_json& value) {
@@ -73,9 +102,13 @@ Array requireArray(Element value, std::string_view what) {
 }
 
 std::string requireString(Element value, std::string_view what) {
+    return std::string(requireStringView(value, what));
+}
+
+std::string_view requireStringView(Element value, std::string_view what) {
     std::string_view text;
     if (value.get_string().get(text)) expected(what, "a string");
-    return std::string(text);
+    return text;
 }
 
 std::int64_t requireInt(Element value, std::string_view what) {

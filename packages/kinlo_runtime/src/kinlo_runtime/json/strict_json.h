@@ -35,6 +35,10 @@ public:
     static constexpr std::size_t kMaxDepth = 256;
 
     static Document parse(std::string_view text);
+    // As parse, reading `text` where it is when its capacity leaves the reader's padding after it,
+    // as paddedText leaves it, so that a large body is not copied once more. `text` must then
+    // outlive the document and stay unchanged.
+    static Document parseInPlace(const std::string& text);
     // Re-reads a held value through the same strict path as received text.
     static Document fromJson(const nlohmann::ordered_json& value);
 
@@ -49,6 +53,10 @@ private:
     Element _root;
 };
 
+// A copy of `text` that Document::parseInPlace reads where it is: its capacity leaves the reader's
+// padding after the text, written with zeros.
+std::string paddedText(std::string_view text);
+
 // "a string", "an integer", ... as used in error texts.
 std::string_view typeName(Element value);
 
@@ -57,6 +65,8 @@ std::string_view typeName(Element value);
 Object requireObject(Element value, std::string_view what);
 Array requireArray(Element value, std::string_view what);
 std::string requireString(Element value, std::string_view what);
+// As requireString, without a copy: the view lives as long as the document.
+std::string_view requireStringView(Element value, std::string_view what);
 std::int64_t requireInt(Element value, std::string_view what);
 double requireDouble(Element value, std::string_view what);
 bool requireBool(Element value, std::string_view what);

@@ -29,8 +29,9 @@ constexpr std::array<std::string_view, 16> kKeys = {
     "is_bilateral", "assessment_question", "answering_directions", "sub_assessment_order",
     "primary_assessment_id"};
 
-Assessment Assessment::fromJson(json::Element element) {
-    const json::ObjectFields fields(json::requireObject(element, ""), kKeys);
+namespace {
+
+Assessment fromFields(const json::ObjectFields<kKeys.size()>& fields) {
     return Assessment{
         .id = fields.requireInt(0),
         .partnerId = fields.requireInt(1),
@@ -50,6 +51,34 @@ Assessment Assessment::fromJson(json::Element element) {
         .subAssessmentOrder = fields.intOr(14, 0),
         .primaryAssessmentId = fields.optionalInt(15),
     };
+}
+
+}  // namespace
+
+Assessment Assessment::fromJson(json::Element element) {
+    return fromFields(json::ObjectFields(json::requireObject(element, ""), kKeys));
+}
+
+Assessment Assessment::catalogueEntryFromJson(json::Element element) {
+    const json::ObjectFields fields(json::requireObject(element, ""), kKeys);
+    if (fields.has(6)) return fromFields(fields);
+    Assessment entry;
+    entry.id = fields.requireInt(0);
+    entry.partnerId = fields.requireInt(1);
+    entry.label = fields.requireString(2);
+    entry.assessmentThumbnail = fields.stringOr(3, "");
+    fields.checkStringOrNull(4);
+    entry.assessmentType = assessmentTypeFromJson(json::requireStringView(fields.require(5), kKeys[5]));
+    entry.assessmentCategoryId = fields.optionalInt(7);
+    fields.checkArray(8, [](json::Element cue) { json::requireStringView(cue, ""); });
+    entry.description = fields.requireString(9);
+    fields.checkArray(10, AvailableAssessmentValue::check);
+    entry.isBilateral = fields.requireBool(11);
+    fields.checkStringOrNull(12);
+    fields.checkStringOrNull(13);
+    entry.subAssessmentOrder = fields.intOr(14, 0);
+    entry.primaryAssessmentId = fields.optionalInt(15);
+    return entry;
 }
 
 nlohmann::ordered_json Assessment::toJson() const {

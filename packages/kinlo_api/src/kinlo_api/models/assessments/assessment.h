@@ -37,6 +37,11 @@ struct Assessment {
     std::optional<std::int64_t> primaryAssessmentId;
 
     static Assessment fromJson(json::Element element);
+    // As fromJson for an assessment of a series. One of no series is shown by the catalogue only as
+    // an entry (id, label, description, thumbnail): its video, cues, values, question and directions
+    // are checked as fromJson checks them and left empty, which spares most of the copies a
+    // catalogue build would make and throw away.
+    static Assessment catalogueEntryFromJson(json::Element element);
     nlohmann::ordered_json toJson() const;
     Assessment copyWith(const AssessmentChanges& changes) const;
     std::string toString() const;

@@ -25,6 +25,15 @@ AvailableAssessmentValue AvailableAssessmentValue::fromJson(json::Element elemen
     };
 }
 
+void AvailableAssessmentValue::check(json::Element element) {
+    const json::ObjectFields fields(json::requireObject(element, ""), kKeys);
+    fields.requireInt(0);
+    fields.checkString(1);
+    fields.requireInt(2);
+    fields.checkString(3);
+    fields.checkStringOrNull(4);
+}
+
 nlohmann::ordered_json AvailableAssessmentValue::toJson() const {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     out["id"] = id;

@@ -18,6 +18,8 @@ struct AvailableAssessmentValue {
     std::string assessmentValueImage;
 
     static AvailableAssessmentValue fromJson(json::Element element);
+    // Fails where fromJson fails, keeping nothing.
+    static void check(json::Element element);
     nlohmann::ordered_json toJson() const;
     std::string toString() const;
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ public:
         if (!_present[i]) return std::nullopt;
         return json::requireString(_values[i], _keys[i]);
     }
+    // The checks of requireString and stringOr for a text the caller does not keep.
+    void checkString(std::size_t i) const { json::requireStringView(require(i), _keys[i]); }
+    void checkStringOrNull(std::size_t i) const {
+        if (_present[i]) json::requireStringView(_values[i], _keys[i]);
+    }
     std::int64_t requireInt(std::size_t i) const { return json::requireInt(require(i), _keys[i]); }
     std::optional<std::int64_t> optionalInt(std::size_t i) const {
         if (!_present[i]) return std::nullopt;
@@ -63,14 +69,45 @@ public:
         return json::decodeArray(json::requireArray(require(i), _keys[i]), _keys[i], std::forward<Decode>(decode));
     }
 
+    // The checks of decodeArray(i, decode), with `check` failing where `decode` would.
+    template <class Check>
+    void checkArray(std::size_t i, Check&& check) const {
+        const Array array = json::requireArray(require(i), _keys[i]);
+        std::size_t index = 0;
+        for (Element element : array) {
+            try {
+                check(element);
+            } catch (const JsonError& error) {
+                rethrowAt(error, _keys[i], index);
+            }
+            ++index;
+        }
+    }
+
 private:
-    // Keys are short: an inline loop beats a call to memcmp for each field.
+    // Keys are short: word-sized loads inline beat a call to memcmp for each field, and a loop over
+    // bytes alike. Every load stays inside both texts (the last word overlaps the one before).
     static bool sameKey(std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
+        const std::size_t n = a.size();
+        if (n != b.size()) return false;
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8) {
+                if (word<std::uint64_t>(a, i) != word<std::uint64_t>(b, i)) return false;
+            }
+            return word<std::uint64_t>(a, n - 8) == word<std::uint64_t>(b, n - 8);
+        }
+        if (n >= 4) return word<std::uint32_t>(a, 0) == word<std::uint32_t>(b, 0) &&
+                           word<std::uint32_t>(a, n - 4) == word<std::uint32_t>(b, n - 4);
+        for (std::size_t i = 0; i < n; ++i) {
             if (a[i] != b[i]) return false;
         }
         return true;
+    }
+    template <class Word>
+    static Word word(std::string_view text, std::size_t at) {
+        Word value;
+        std::memcpy(&value, text.data() + at, sizeof value);
+        return value;
     }
 
     const std::array<std::string_view, N>& _keys;

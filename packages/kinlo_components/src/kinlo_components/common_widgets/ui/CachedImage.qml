@@ -31,7 +31,12 @@ Item {
                 id: image
                 objectName: "cachedImage"
                 anchors.fill: parent
-                source: root.resolvedSource
+                // Decoded at the size it is drawn (the provider scales while decoding, off the UI
+                // thread): a small texture to upload and to sample in every frame. No load before the
+                // box has its size, so a picture is never decoded twice.
+                source: root.width > 0 && root.height > 0 ? root.resolvedSource : ""
+                sourceSize.width: Math.ceil(root.width)
+                sourceSize.height: Math.ceil(root.height)
                 fillMode: root.fit
                 asynchronous: true
                 cache: true
@@ -44,18 +49,24 @@ Item {
                     fragmentShader: "qrc:/kinlo/shaders/rounded_corners.frag.qsb"
                 }
             }
-            BusyIndicator {
-                objectName: "cachedImageProgress"
+            // Made only while needed: a list of pictures creates none of them for a picture that
+            // shows, which keeps the cost of a new row down while the list scrolls.
+            Loader {
                 anchors.centerIn: parent
-                running: image.status === Image.Loading
-                visible: running
+                active: image.status === Image.Loading
+                sourceComponent: BusyIndicator {
+                    objectName: "cachedImageProgress"
+                    running: true
+                }
             }
-            TintedIcon {
-                objectName: "cachedImageError"
+            Loader {
                 anchors.centerIn: parent
-                visible: image.status === Image.Error
-                asset: "assets/icon_error.svg"
-                color: "#B00020"
+                active: image.status === Image.Error
+                sourceComponent: TintedIcon {
+                    objectName: "cachedImageError"
+                    asset: "assets/icon_error.svg"
+                    color: "#B00020"
+                }
             }
         }
     }

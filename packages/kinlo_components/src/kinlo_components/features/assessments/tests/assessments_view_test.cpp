@@ -115,6 +115,59 @@ INSTANTIATE_TEST_SUITE_P(Entries, AssessmentsEntryTap,
                                            EntryTap{"UnnamedCategorySeries", 7, "assessment-series", "serieId", 20}),
                          [](const auto& info) { return info.param.name; });
 
+// Rows that scroll out are handed other entries: each row shows its own entry's title and badge,
+// and a tap opens its own entry.
+TEST_F(AssessmentsPageView, RowsHandedOnWhileScrollingShowAndOpenTheirOwnEntry) {
+    Json many = Json::array();
+    Json stored = Json::array();
+    for (int id = 1; id <= 60; ++id) {
+        many.push_back(assessment(id, "Check " + std::to_string(id), "Drop-down",
+                                  {{"assessment_thumbnail", mediaUrl("squat.jpg")}}));
+        if (id % 7 == 0)
+            stored.push_back(Json{{"id", 900 + id}, {"user_id", "user-1"}, {"kinlo_user_id", 9}, {"partner_id", 1},
+                                  {"assessment_id", id}, {"value", "1"}, {"left_value", nullptr},
+                                  {"right_value", nullptr}});
+    }
+    _backend.sample.assessments = many;
+    _backend.sample.values = stored;
+    _backend.sample.dimensions = Json{{"assessment_series", Json::array()}, {"assessment_categories", Json::array()}};
+    open(routes::directory(), {routes::assessments()});
+    ASSERT_TRUE(ui().waitFor([&] { return shownRows().size() == 60; }));
+    QQuickItem* list = ui().findByObjectName("assessmentsList");
+    ASSERT_NE(list, nullptr);
+    // Down to the end a screen at a time, so that every row on the way is made or handed on.
+    for (double y = 0; y < list->property("contentHeight").toDouble(); y += list->height() / 2) {
+        list->setProperty("contentY", y);
+        ASSERT_TRUE(ui().waitForFrame());
+    }
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(ui().waitForFrame());
+    int checked = 0;
+    for (int row = 0; row < 60; ++row) {
+        QQuickItem* item = shown(QString("assessmentsRow_%1").arg(row));
+        if (item == nullptr) continue;
+        const QPointF at = item->mapToItem(list, {0, 0});
+        if (at.y() < 0 || at.y() + item->height() > list->height()) continue;
+        QQuickItem* title = nullptr;
+        QQuickItem* badge = nullptr;
+        for (QQuickItem* candidate : ui().findAllByObjectName("assessmentEntryTitle"))
+            if (item->isAncestorOf(candidate)) title = candidate;
+        for (QQuickItem* candidate : ui().findAllByObjectName("assessmentEntryComplete"))
+            if (item->isAncestorOf(candidate)) badge = candidate;
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(badge, nullptr);
+        EXPECT_EQ(title->property("text").toString(), QString("Check %1").arg(row + 1));
+        EXPECT_EQ(badge->isVisible(), (row + 1) % 7 == 0) << "row " << row;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+    QQuickItem* last = shown("assessmentsRow_55");
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(ui().tap(last));
+    ASSERT_TRUE(waitTop("assessment")) << _module.topRoute();
+    EXPECT_EQ(*stack().top()->route.arguments.at("assessmentId").get<std::int64_t>(), 56);
+}
+
 TEST_F(AssessmentsPageView, AReloadKeepsTheListWhileTheCounterShowsZero) {
     open(routes::directory(), {routes::assessments()});
     ASSERT_TRUE(waitText("1/6 complete"));

@@ -30,6 +30,8 @@ KinloScaffold {
         boundsBehavior: Flickable.StopAtBounds
         model: root.model.rows
         cacheBuffer: 400
+        // Rows leaving the view are kept and handed new entries: no row is created while it scrolls.
+        reuseItems: true
 
         header: Column {
             width: list.width
