@@ -69,12 +69,13 @@ protected:
     bool waitShown(const QString& name, std::chrono::milliseconds timeout = 8000ms) {
         return ui().waitFor([&] { return shown(name) != nullptr; }, timeout);
     }
-    // A picture has reached the visible video output.
-    bool waitForPicture(std::chrono::milliseconds timeout = 8000ms) {
+    // A picture has reached the video output inside the visible item `within`.
+    bool waitForPicture(const QString& within, std::chrono::milliseconds timeout = 8000ms) {
         return ui().waitFor(
             [&] {
-                QQuickItem* output = shown("videoOutput");
-                auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
+                QQuickItem* screen = shown(within);
+                auto* output = screen ? screen->findChild<QQuickItem*>("videoOutput") : nullptr;
+                auto* sink = output && output->isVisible() ? output->property("videoSink").value<QVideoSink*>() : nullptr;
                 return sink != nullptr && sink->videoFrame().isValid();
             },
             timeout);
@@ -90,7 +91,8 @@ protected:
     QtFileCache _files{_cacheDir.path()};
     QtVideoControllerFactory _videos;
     QtAudioPlayerFactory _audio;
-    testing::TestModule _module{&_http, &_files, &_videos, &_audio};
+    // A clock at half speed: the coming-up screen's countdown leaves its video 10 s to show.
+    testing::TestModule _module{&_http, &_files, &_videos, &_audio, 0.5};
     std::unique_ptr<ViewHarness> _harness;
 };
 
@@ -101,7 +103,7 @@ TEST_F(OfflineSession, AfterTheOverviewEveryMovePlaysItsVideoWithTheNetworkGone)
     chooseMiniWorkout(_module.container(), kMorningMobility);
     _module.stack().push(routes::sessionLoading());
     openStack();
-    ASSERT_TRUE(ui().waitFor([&] { return _module.topRoute() == "buildr-session-overview"; }, 10000ms));
+    ASSERT_TRUE(ui().waitFor([&] { return _module.topRoute() == "buildr-session-overview"; }, 15000ms));
     ASSERT_TRUE(waitShown("getStartedButton"));
 
     std::shared_ptr<SessionVideoPrefetch> prefetch;
@@ -128,9 +130,9 @@ TEST_F(OfflineSession, AfterTheOverviewEveryMovePlaysItsVideoWithTheNetworkGone)
             ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
             ASSERT_TRUE(waitShown("workoutComingUpScreen"));
         }
-        ASSERT_TRUE(waitForPicture()) << "the coming-up screen shows no video";
+        ASSERT_TRUE(waitForPicture("comingUpVideo")) << "the coming-up screen shows no video";
         QQuickItem* comingUp = shown("comingUpVideo");
-        ASSERT_NE(comingUp, nullptr);
+        ASSERT_NE(comingUp, nullptr) << "the coming-up screen's countdown ran out before the check";
         EXPECT_EQ(comingUp->property("model").value<QObject*>()->property("state").value<VideoPlayerModel::State>(),
                   VideoPlayerModel::State::Content);
         ASSERT_TRUE(ui().tapObject("sessionForwardArrow"));
@@ -138,7 +140,7 @@ TEST_F(OfflineSession, AfterTheOverviewEveryMovePlaysItsVideoWithTheNetworkGone)
         ASSERT_TRUE(waitShown("workoutExerciseContent"));
         ASSERT_TRUE(ui().waitFor([&] { return session()->videoState() != SessionExercisesPageModel::VideoState::Initializing; }));
         EXPECT_EQ(session()->videoState(), SessionExercisesPageModel::VideoState::Ready);
-        ASSERT_TRUE(waitForPicture()) << "the exercise screen shows no video";
+        ASSERT_TRUE(waitForPicture("workoutExerciseContent")) << "the exercise screen shows no video";
         EXPECT_EQ(shown("exerciseVideoError"), nullptr);
         ASSERT_TRUE(waitShown("nextButton"));
         ASSERT_TRUE(ui().tapObject("nextButton"));
