@@ -71,13 +71,16 @@ private:
     std::set<std::string> _stored;
 };
 
-Workout workoutOf(const std::string& blocks) {
-    const std::string text = R"({"id": 3, "partner_id": 1, "created_at": "2024-03-01T08:30:00Z",
+std::string workoutText(const std::string& blocks) {
+    return R"({"id": 3, "partner_id": 1, "created_at": "2024-03-01T08:30:00Z",
         "updated_at": "2024-03-01T08:30:00Z", "workout_template_body": {"workout_name": "w",
         "workout_duration": 10, "workout_modality": "Strength", "workout_description": "d",
         "workout_area_of_body": "Core", "workout_blocks": [)" +
-                             blocks + "]}}";
-    const json::Document document = json::Document::parse(text);
+           blocks + "]}}";
+}
+
+Workout workoutOf(const std::string& blocks) {
+    const json::Document document = json::Document::parse(workoutText(blocks));
     return Workout::fromJson(document.root());
 }
 
@@ -104,18 +107,19 @@ protected:
     SessionVideoPrefetch prefetch{cache, {video("A"), video("B"), video("C"), video("D"), video("E")}};
 };
 
-TEST_F(SessionVideoPrefetchTest, FetchesInPlayOrderTwoAtATime) {
+TEST_F(SessionVideoPrefetchTest, TheFirstMovesVideoAloneThenTheRestInPlayOrderTwoAtATime) {
     EXPECT_TRUE(cache.started.empty()) << "nothing before start";
     prefetch.start();
-    // The first move's video starts first.
-    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B")));
-    cache.end(video("B"));
+    // Nothing competes with the first move's video: the second waits for it.
+    EXPECT_THAT(cache.started, ElementsAre(video("A")));
+    cache.end(video("A"));
     EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"), video("C")));
-    // A failed download makes room like a stored one.
-    cache.end(video("A"), true);
-    EXPECT_EQ(prefetch.progress(video("A")), Progress::failed);
-    EXPECT_EQ(prefetch.progress(video("B")), Progress::stored);
     cache.end(video("C"));
+    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"), video("C"), video("D")));
+    // A failed download makes room like a stored one.
+    cache.end(video("B"), true);
+    EXPECT_EQ(prefetch.progress(video("B")), Progress::failed);
+    EXPECT_EQ(prefetch.progress(video("C")), Progress::stored);
     cache.end(video("D"));
     EXPECT_FALSE(prefetch.finished());
     cache.end(video("E"));
@@ -125,39 +129,37 @@ TEST_F(SessionVideoPrefetchTest, FetchesInPlayOrderTwoAtATime) {
     EXPECT_EQ(prefetch.fetching(), 0u);
 }
 
+TEST_F(SessionVideoPrefetchTest, AFailedFirstVideoHoldsNothingBack) {
+    prefetch.start();
+    cache.end(video("A"), true);
+    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"), video("C")));
+}
+
 TEST_F(SessionVideoPrefetchTest, AVideoOnScreenStartsAtOnceAndNothingElseStartsUntilItEnds) {
     prefetch.start();
-    prefetch.show(video("D"));
-    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"), video("D")));
     cache.end(video("A"));
+    prefetch.show(video("E"));
+    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"), video("C"), video("E")));
     cache.end(video("B"));
-    EXPECT_EQ(cache.started.size(), 3u) << "C started while D, on screen, was still downloading";
-    cache.end(video("D"));
-    // Back to two at a time, in play order.
-    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"), video("D"), video("C"), video("E")));
+    cache.end(video("C"));
+    EXPECT_EQ(cache.started.size(), 4u) << "D started while E, on screen, was still downloading";
+    cache.end(video("E"));
+    EXPECT_EQ(cache.started.back(), video("D"));
     // A video already stored holds nothing back.
-    prefetch.show(video("D"));
-    EXPECT_EQ(cache.running(), 2u);
+    prefetch.show(video("E"));
+    EXPECT_EQ(prefetch.fetching(), 1u);
 }
 
-TEST_F(SessionVideoPrefetchTest, AVideoOnScreenThatIsNoMovesIsFetchedFirstToo) {
+TEST_F(SessionVideoPrefetchTest, AVideoShownThatIsNoMovesIsFetchedAndBackOnTheOverviewTheFirstMoveLeads) {
     prefetch.start();
     prefetch.show(video("Z"));
+    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("Z")));
     cache.end(video("A"));
-    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"), video("Z")));
+    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("Z"))) << "B started while Z was on screen";
+    // The dialog closed: the first move's video is stored, so two at a time again.
     prefetch.hide();
-    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"), video("Z")))
-        << "still two under way (B and Z)";
+    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("Z"), video("B")));
     cache.end(video("Z"));
-    EXPECT_EQ(cache.started.back(), video("C"));
-}
-
-TEST_F(SessionVideoPrefetchTest, ANeededVideoGoesBeforeTheOthersWaiting) {
-    prefetch.start();
-    prefetch.bringForward(video("E"));
-    cache.end(video("A"));
-    EXPECT_EQ(cache.started.back(), video("E"));
-    cache.end(video("B"));
     EXPECT_EQ(cache.started.back(), video("C"));
 }
 
@@ -165,9 +167,8 @@ TEST_F(SessionVideoPrefetchTest, StoppedItStartsNothingMore) {
     prefetch.start();
     prefetch.stop();
     cache.end(video("A"));
-    cache.end(video("B"));
     prefetch.show(video("E"));
-    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B")));
+    EXPECT_THAT(cache.started, ElementsAre(video("A")));
 }
 
 TEST(SessionVideoPrefetchEnd, ADownloadEndingAfterThePrefetchWentIsDropped) {
@@ -177,16 +178,17 @@ TEST(SessionVideoPrefetchEnd, ADownloadEndingAfterThePrefetchWentIsDropped) {
         prefetch.start();
     }
     cache.end(video("A"));
-    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B")));
+    EXPECT_THAT(cache.started, ElementsAre(video("A")));
 }
 
-// The overview's unit over the loaded workout X (A, B; 2 repetitions), Y (C), and the session run
+// The overview's unit over a loaded workout of one block of moves A, B, C, D, and the session run
 // that tells it what is on screen.
 class SessionVideoPrefetchUnit : public ::testing::Test {
 protected:
     void load() {
         chooseMiniWorkout(backend.container, 12);
-        backend.http.reply(200, envelope(workoutJson()));
+        backend.http.reply(200, envelope(workoutText(block("X", 1, {exerciseJson("A", 8), exerciseJson("B", 8),
+                                                                    exerciseJson("C", 8), exerciseJson("D", 8)}))));
         loading = backend.container.listen(buildrSessionLoadingControllerProvider, [](const AsyncValue<Workout>&) {});
         overview = backend.container.listen(
             sessionVideoPrefetchProvider, [](const std::shared_ptr<SessionVideoPrefetch>&) {}, true);
@@ -203,26 +205,28 @@ protected:
 
 TEST_F(SessionVideoPrefetchUnit, StartsWithTheLoadedWorkoutAndStopsWhenTheOverviewLeaves) {
     load();
-    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B")));
+    EXPECT_THAT(cache.started, ElementsAre(video("A")));
     overview.reset();
     backend.scheduler.advance(1ms);
     EXPECT_FALSE(backend.container.exists(sessionVideoPrefetchProvider));
     cache.end(video("A"));
-    cache.end(video("B"));
-    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"))) << "C fetched after the overview left";
+    EXPECT_THAT(cache.started, ElementsAre(video("A"))) << "B fetched after the overview left";
 }
 
 TEST_F(SessionVideoPrefetchUnit, TheSessionsScreenVideoRunsAlone) {
     load();
-    WorkoutSessionRun run(backend.container, {});
-    ASSERT_EQ(run.screen(), WorkoutSessionRun::Screen::phase);
-    run.controller()->showComingUp();
-    ASSERT_EQ(run.screen(), WorkoutSessionRun::Screen::comingUp);
-    // A is on screen and still downloading: B's end starts nothing.
-    cache.end(video("B"));
-    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B")));
     cache.end(video("A"));
     EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"), video("C")));
+    WorkoutSessionRun run(backend.container, {});
+    ASSERT_EQ(run.screen(), WorkoutSessionRun::Screen::phase);
+    run.controller()->showExercise();
+    run.controller()->setNextExercise();
+    ASSERT_EQ(run.screen(), WorkoutSessionRun::Screen::comingUp);
+    // B is on screen and still downloading: C's end starts nothing.
+    cache.end(video("C"));
+    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"), video("C")));
+    cache.end(video("B"));
+    EXPECT_THAT(cache.started, ElementsAre(video("A"), video("B"), video("C"), video("D")));
 }
 
 }  // namespace

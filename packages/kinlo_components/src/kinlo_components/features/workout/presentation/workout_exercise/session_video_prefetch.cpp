@@ -11,7 +11,11 @@
 namespace kinlo {
 
 SessionVideoPrefetch::SessionVideoPrefetch(FileCache& cache, std::vector<std::string> videos, std::size_t atOnce)
-    : _cache(cache), _order(std::move(videos)), _atOnce(std::max<std::size_t>(atOnce, 1)) {
+    : _cache(cache),
+      _order(std::move(videos)),
+      _atOnce(std::max<std::size_t>(atOnce, 1)),
+      _shown(_order.empty() ? std::nullopt : std::optional(_order.front())),
+      _first(_shown) {
     for (const std::string& url : _order) _progress.emplace(url, Progress::waiting);
 }
 
@@ -40,14 +44,7 @@ void SessionVideoPrefetch::show(const std::string& url) {
 }
 
 void SessionVideoPrefetch::hide() {
-    _shown.reset();
-    pump();
-}
-
-void SessionVideoPrefetch::bringForward(const std::string& url) {
-    const auto found = std::find(_order.begin(), _order.end(), url);
-    if (found == _order.end() || progress(url) != Progress::waiting) return;
-    std::rotate(_order.begin(), found, found + 1);
+    _shown = _first;
     pump();
 }
 

@@ -15,8 +15,9 @@ namespace kinlo {
 
 // Downloads every move's video of a workout into the file cache while its overview shows, so that
 // a session whose videos all arrived plays through with no network. Videos go in the order the
-// moves play, `atOnce` at a time; a video a screen plays goes at once and alone, so nothing competes
-// with it.
+// moves play, `atOnce` at a time, except that the video the user sees now or next (the first move's,
+// from the overview) downloads alone until it is stored: nothing competes with it, so a prefetch
+// never slows the first move on a slow network.
 class SessionVideoPrefetch {
 public:
     static constexpr std::size_t kAtOnce = 2;
@@ -31,15 +32,13 @@ public:
     void start();
     // Starts nothing more. Downloads under way finish in the cache, which offers no way to cancel.
     void stop();
-    // A screen plays `url` now: it starts at once if it still waits, and no other download starts
-    // until it has ended. A video that is no move's is fetched too (the screen fetches it anyway).
+    // A screen plays `url` now, or next: it starts at once if it still waits, and no other download
+    // starts until it has ended. A video that is no move's is fetched too (the screen fetches it anyway).
     void show(const std::string& url);
-    // No screen plays a video any more.
+    // Back to the overview: the first move's video is the one seen next.
     void hide();
-    // `url` is needed next: it goes before every video still waiting.
-    void bringForward(const std::string& url);
 
-    // The videos in the order they are fetched (play order, as moved by show and bringForward).
+    // The videos in the order they are fetched: play order, a video shown that is no move's first.
     const std::vector<std::string>& videos() const { return _order; }
     // Of a video of `videos()`; waiting for any other URL.
     Progress progress(const std::string& url) const;
@@ -59,7 +58,9 @@ private:
     std::map<std::string, Progress> _progress;
     const std::size_t _atOnce;
     std::size_t _fetching = 0;
+    // The video seen now or next; none when the workout has no video.
     std::optional<std::string> _shown;
+    const std::optional<std::string> _first;
     bool _started = false;
     bool _stopped = false;
     bool _pumping = false;

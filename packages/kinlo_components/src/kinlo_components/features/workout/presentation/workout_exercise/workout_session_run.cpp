@@ -65,7 +65,8 @@ void WorkoutSessionRun::show(const WorkoutSessionState& state) {
             _screen = Screen::phase;
             _phase = std::make_unique<WorkoutPhaseScreen>(media, *_controller, s, _hooks.closeSession);
             _phase->setOnChange(onChange);
-            onScreen("");
+            // The move after the phase is the one seen next.
+            onScreen(_controller->currentExercise().exerciseData.exerciseVideoUrl);
             prefetch(_controller->currentExercise().exerciseData.exerciseVideoUrl);
         },
         [&](const WorkoutSessionState::ComingUp& s) {
@@ -103,10 +104,8 @@ void WorkoutSessionRun::onScreen(const std::string& url) {
 }
 
 void WorkoutSessionRun::prefetch(const std::string& url) {
-    if (const std::shared_ptr<SessionVideoPrefetch> ahead = sessionPrefetch()) {
-        ahead->bringForward(url);
-        return;
-    }
+    // The overview's prefetch has it in hand (told by onScreen).
+    if (sessionPrefetch()) return;
     FileCache* cache = _container.read(platformServicesProvider).fileCache;
     if (cache == nullptr || url.empty() || _downloading.count(url)) return;
     _downloading.insert(url);

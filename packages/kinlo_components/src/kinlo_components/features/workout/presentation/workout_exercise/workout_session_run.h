@@ -73,7 +73,7 @@ private:
     void lookUpVideo(const WorkoutSessionState::ShowExercise& state);
     void showPlayer(const WorkoutSessionState::ShowExercise& state, std::optional<std::string> cachedPath);
     void prefetch(const std::string& url);
-    // The video the screen shown now plays (none: "").
+    // The video the screen shown now plays, or the one it leads to (none: "").
     void onScreen(const std::string& url);
     // The overview's prefetch of the session's videos, when it runs.
     std::shared_ptr<SessionVideoPrefetch> sessionPrefetch() const;
