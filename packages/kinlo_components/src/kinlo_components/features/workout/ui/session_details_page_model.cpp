@@ -1,6 +1,7 @@
 #include "kinlo_components/features/workout/ui/session_details_page_model.h"
 
 #include "kinlo_components/features/workout/presentation/workout_buildr/buildr_session_loading_controller.h"
+#include "kinlo_components/features/workout/presentation/workout_exercise/session_video_prefetch.h"
 #include "kinlo_components/features/workout/ui/workout_routes.h"
 #include "kinlo_components/navigation/routes.h"
 #include "kinlo_components/persistence/usage_data_manager.h"
@@ -16,6 +17,9 @@ QString qs(const std::string& text) {
 }  // namespace
 
 void SessionDetailsPageModel::start() {
+    // Held for the page's life: the prefetch runs while the overview is on the stack.
+    _prefetchUnit = container().listen(
+        sessionVideoPrefetchProvider, [](const std::shared_ptr<SessionVideoPrefetch>&) {}, true);
     follow<Workout>(buildrSessionLoadingControllerProvider.handle(), [this](const Workout& workout) {
         _workout = workout;
         emit contentChanged();
@@ -84,8 +88,15 @@ void SessionDetailsPageModel::getStarted() {
 
 void SessionDetailsPageModel::openExercise(const QString& name, const QString& videoUrl) {
     if (navigator() == nullptr) return;
-    auto shown = navigator()->show(workoutRoutes::exerciseDialog(name.toStdString(), videoUrl.toStdString()));
-    startDetached(std::move(shown), [](Outcome<RouteResult>) {});
+    const std::string url = videoUrl.toStdString();
+    // The dialog's video goes before the prefetch's others while it plays.
+    const std::shared_ptr<SessionVideoPrefetch> prefetch = container().read(sessionVideoPrefetchProvider);
+    if (prefetch) prefetch->show(url);
+    auto shown = navigator()->show(workoutRoutes::exerciseDialog(name.toStdString(), url));
+    const std::weak_ptr<SessionVideoPrefetch> told = prefetch;
+    startDetached(std::move(shown), [told](const Outcome<RouteResult>&) {
+        if (const auto prefetch = told.lock()) prefetch->hide();
+    });
 }
 
 }  // namespace kinlo

@@ -12,7 +12,7 @@ namespace kinlo {
 
 // Provides the session overview: the loaded workout's summary, its blocks with their exercises
 // (`blocks`: {blockName, exercises: [{name, imageUrl, videoUrl}]}), "Get Started" and the
-// exercise dialog.
+// exercise dialog. While it lives, every move's video is fetched into the cache for the session.
 class SessionDetailsPageModel : public kinlo::AsyncPageModel {
     Q_OBJECT
     QML_ELEMENT
@@ -55,6 +55,7 @@ private:
     Workout _workout;
     std::int64_t _count = 0;
     Subscription _countUnit;
+    Subscription _prefetchUnit;
 };
 
 }  // namespace kinlo

@@ -22,6 +22,7 @@ WorkoutSessionRun::WorkoutSessionRun(Container& container, Hooks hooks)
 }
 
 WorkoutSessionRun::~WorkoutSessionRun() {
+    if (const auto told = _toldPrefetch.lock()) told->hide();
     _session.reset();
     _videoLookup.reset();
     // Nothing is deferred any more: everything goes now.
@@ -64,23 +65,47 @@ void WorkoutSessionRun::show(const WorkoutSessionState& state) {
             _screen = Screen::phase;
             _phase = std::make_unique<WorkoutPhaseScreen>(media, *_controller, s, _hooks.closeSession);
             _phase->setOnChange(onChange);
+            // The move after the phase is the one seen next.
+            onScreen(_controller->currentExercise().exerciseData.exerciseVideoUrl);
             prefetch(_controller->currentExercise().exerciseData.exerciseVideoUrl);
         },
         [&](const WorkoutSessionState::ComingUp& s) {
             _screen = Screen::comingUp;
             _comingUp = std::make_unique<WorkoutComingUpScreen>(media, *_controller, s);
             _comingUp->setOnChange(onChange);
+            onScreen(s.workoutExercise.exerciseData.exerciseVideoUrl);
             prefetch(s.workoutExercise.exerciseData.exerciseVideoUrl);
         },
-        [&](const WorkoutSessionState::ShowExercise& s) { showExercise(s); },
+        [&](const WorkoutSessionState::ShowExercise& s) {
+            onScreen(s.workoutExercise.exerciseData.exerciseVideoUrl);
+            showExercise(s);
+        },
         [&](const WorkoutSessionState::SessionComplete& s) {
             _screen = Screen::complete;
+            onScreen("");
             _complete = std::make_unique<WorkoutCompleteScreen>(media, s, _hooks.closeSessionAndOverview);
         });
     changed();
 }
 
+std::shared_ptr<SessionVideoPrefetch> WorkoutSessionRun::sessionPrefetch() const {
+    if (!_container.exists(sessionVideoPrefetchProvider)) return nullptr;
+    return _container.read(sessionVideoPrefetchProvider);
+}
+
+void WorkoutSessionRun::onScreen(const std::string& url) {
+    const std::shared_ptr<SessionVideoPrefetch> prefetch = sessionPrefetch();
+    if (!prefetch) return;
+    _toldPrefetch = prefetch;
+    if (url.empty())
+        prefetch->hide();
+    else
+        prefetch->show(url);
+}
+
 void WorkoutSessionRun::prefetch(const std::string& url) {
+    // The overview's prefetch has it in hand (told by onScreen).
+    if (sessionPrefetch()) return;
     FileCache* cache = _container.read(platformServicesProvider).fileCache;
     if (cache == nullptr || url.empty() || _downloading.count(url)) return;
     _downloading.insert(url);

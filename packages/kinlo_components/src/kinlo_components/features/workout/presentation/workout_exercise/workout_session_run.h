@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "kinlo_components/features/workout/presentation/workout_exercise/session_video_prefetch.h"
 #include "kinlo_components/features/workout/presentation/workout_exercise/workout_session_screens.h"
 #include "kinlo_runtime/state/container.h"
 
@@ -17,7 +18,8 @@ namespace kinlo {
 // sound and video) at every change. The exercise screen first asks the cache whether it holds a copy
 // of its video: it plays the copy, or else the URL at once while the copy downloads.
 // While a phase or coming-up screen shows, the coming move's video is downloaded into the file cache,
-// so that a move reached after its wait usually plays the local copy.
+// so that a move reached after its wait usually plays the local copy. When the overview's prefetch
+// runs, the run tells it which video is on screen instead of fetching on its own.
 class WorkoutSessionRun {
 public:
     enum class Screen {
@@ -71,6 +73,10 @@ private:
     void lookUpVideo(const WorkoutSessionState::ShowExercise& state);
     void showPlayer(const WorkoutSessionState::ShowExercise& state, std::optional<std::string> cachedPath);
     void prefetch(const std::string& url);
+    // The video the screen shown now plays, or the one it leads to (none: "").
+    void onScreen(const std::string& url);
+    // The overview's prefetch of the session's videos, when it runs.
+    std::shared_ptr<SessionVideoPrefetch> sessionPrefetch() const;
     // Releases the current screen now and frees it in a later turn: it may be the caller.
     void dropScreen();
     void changed() const;
@@ -88,6 +94,8 @@ private:
     std::unique_ptr<WorkoutCompleteScreen> _complete;
     // Videos this run is downloading ahead of their exercise screens.
     std::set<std::string> _downloading;
+    // The prefetch last told what is on screen; told again when the run ends.
+    std::weak_ptr<SessionVideoPrefetch> _toldPrefetch;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
