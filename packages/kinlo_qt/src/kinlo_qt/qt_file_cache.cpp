@@ -52,6 +52,12 @@ const QRegularExpression& partFileName() {
 
 bool isIndexFile(const QString& name) { return name.startsWith(QLatin1String(kIndexName)); }
 
+// The caches of this process, for its players to find a download; on the UI thread.
+std::vector<QtFileCache*>& liveCaches() {
+    static std::vector<QtFileCache*> caches;
+    return caches;
+}
+
 // Whether `path` still names the file open as `fd` (nobody removed or replaced it).
 bool names(const QString& path, int fd) {
     struct stat byPath {};
@@ -268,6 +274,8 @@ struct QtFileCache::Download {
     // process removes only parts and copies nobody holds locked.
     QFile part;
     QNetworkReply* reply = nullptr;
+    // Made when a player first asks for this download.
+    std::shared_ptr<StreamedDownload> stream;
     qint64 written = 0;
     std::string failure;
     std::vector<Done> waiters;
@@ -281,11 +289,74 @@ QtFileCache::QtFileCache(const QString& folder, Options options)
     _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     _writable = QDir().mkpath(_folder);
     openIndex();
+    liveCaches().push_back(this);
 }
 
 QtFileCache::~QtFileCache() {
+    std::erase(liveCaches(), this);
     _closing = true;
     failAll("the file cache closed");
+}
+
+std::optional<PlayableSource> QtFileCache::playableFor(const std::string& url) {
+    for (QtFileCache* cache : liveCaches()) {
+        if (!cache->_options.servesPlayers || cache->_closing) continue;
+        if (auto playable = cache->playableHere(url)) return playable;
+    }
+    return std::nullopt;
+}
+
+std::optional<PlayableSource> QtFileCache::playableHere(const std::string& url) {
+    if (const auto running = _downloads.find(url); running != _downloads.end()) {
+        if (!_streams) _streams = std::make_unique<CacheStreamServer>();
+        if (auto stream = streamOf(*running->second)) return _streams->publish(std::move(stream));
+        return std::nullopt;
+    }
+    if (const std::optional<CachedFile> copy = lookupNow(url)) {
+        return PlayableSource{QUrl::fromLocalFile(QString::fromStdString(copy->path)).toString(QUrl::FullyEncoded).toStdString(), nullptr};
+    }
+    return std::nullopt;
+}
+
+qint64 QtFileCache::bytesStreamed() const { return _streams ? _streams->bytesServed() : 0; }
+
+// A descriptor of its own on the part: it reads the copy once renamed, and what was written after
+// a failure unlinked it.
+std::shared_ptr<StreamedDownload> QtFileCache::streamOf(Download& d) {
+    if (d.stream) return d.stream;
+    auto stream = std::make_shared<StreamedDownload>();
+    stream->origin = d.url;
+    stream->fd = ::open(QFile::encodeName(d.part.fileName()).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat reading {};
+    struct stat writing {};
+    if (stream->fd < 0 || ::fstat(stream->fd, &reading) != 0 || ::fstat(d.part.handle(), &writing) != 0 ||
+        reading.st_dev != writing.st_dev || reading.st_ino != writing.st_ino) {
+        return nullptr;
+    }
+    stream->written = d.written;
+    d.stream = stream;
+    announce(d);
+    return stream;
+}
+
+// The origin's answer tells the players whether the download is a body they can read as it comes.
+void QtFileCache::announce(Download& d) {
+    if (!d.stream || d.stream->phase != StreamedDownload::Phase::waiting) return;
+    const QVariant status = d.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return;
+    const QVariant length = d.reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool chunked = d.reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    if (status.toInt() == 200 && length.isValid() && !chunked) {
+        d.stream->phase = StreamedDownload::Phase::streaming;
+        d.stream->size = length.toLongLong();
+    } else {
+        d.stream->phase = StreamedDownload::Phase::refused;
+    }
+    pumpStreams();
+}
+
+void QtFileCache::pumpStreams() {
+    if (_streams) _streams->pump();
 }
 
 std::shared_ptr<QtFileCache> QtFileCache::shared(const QString& folder) {
@@ -526,6 +597,7 @@ void QtFileCache::fetchWith(const std::string& url, Done done) {
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     d.reply = _network->get(request);
+    QObject::connect(d.reply, &QNetworkReply::metaDataChanged, d.reply, [this, &d] { announce(d); });
     QObject::connect(d.reply, &QNetworkReply::readyRead, d.reply, [this, &d] { receive(d); });
     QObject::connect(d.reply, &QNetworkReply::finished, d.reply, [this, url] { finish(url); });
 }
@@ -535,12 +607,18 @@ void QtFileCache::receive(Download& d) {
     if (!d.failure.empty()) return;
     const QByteArray chunk = d.reply->readAll();
     if (chunk.isEmpty()) return;
-    if (d.part.write(chunk) != chunk.size()) {
+    // Flushed at once: players read the part through a descriptor of their own.
+    if (d.part.write(chunk) != chunk.size() || !d.part.flush()) {
         d.failure = "the cache folder is full or unwritable: " + d.part.errorString().toStdString();
         d.reply->abort();
         return;
     }
     d.written += chunk.size();
+    if (d.stream) {
+        announce(d);
+        d.stream->written = d.written;
+        pumpStreams();
+    }
 }
 
 void QtFileCache::finish(const std::string& url) {
@@ -612,6 +690,18 @@ void QtFileCache::finish(const std::string& url) {
     if (!stored && failure.empty()) failure = "cannot record the copy in the index";
     if (!renamed) unlinkIfStill(d->part.fileName(), d->part.handle());
     d->part.close();
+    if (d->stream) {
+        announce(*d);
+        // Whole bytes the index could not record are still whole for the players reading them.
+        const bool whole = d->reply->error() == QNetworkReply::NoError &&
+                           d->stream->phase == StreamedDownload::Phase::streaming && d->written == d->stream->size;
+        if (stored || whole) {
+            d->stream->phase = StreamedDownload::Phase::complete;
+        } else if (d->stream->phase != StreamedDownload::Phase::refused) {
+            d->stream->phase = StreamedDownload::Phase::failed;
+        }
+        pumpStreams();
+    }
     for (Done& done : d->waiters) done(stored, failure);
 }
 
@@ -629,7 +719,9 @@ void QtFileCache::failAll(const std::string& reason) {
         d->reply->deleteLater();
         unlinkIfStill(d->part.fileName(), d->part.handle());
         d->part.close();
+        if (d->stream) d->stream->phase = StreamedDownload::Phase::failed;
     }
+    pumpStreams();
     for (auto& [url, d] : downloads) {
         for (Done& done : d->waiters) done(std::nullopt, reason);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "kinlo_qt/cache_stream_server.h"
 #include "kinlo_runtime/platform/file_cache.h"
 
 class QNetworkAccessManager;
@@ -23,6 +24,10 @@ struct QtFileCacheOptions {
     std::chrono::seconds maxAge = std::chrono::hours(24 * 30);
     // Seconds since the epoch; the expiry must hold across runs, so wall-clock time.
     std::function<std::int64_t()> now;
+    // Whether the video players of this process read this cache's downloads and copies of a
+    // network video, so that its bytes cross the network once. Off, they stream from the network
+    // while the copy downloads.
+    bool servesPlayers = true;
 };
 
 // The media cache on disk, on the UI thread. Each URL's copy is a file named by the SHA-256 of the
@@ -67,6 +72,14 @@ public:
     // Expires when the cache goes: for users that may outlive it (an engine's image provider).
     std::weak_ptr<const void> lifetime() const { return _lifetime; }
 
+    // What a player of this process opens for the network video `url`: the copy a cache of this
+    // process holds, or a loopback stream of the download one runs, its bytes served as they arrive
+    // (a cut download cuts the stream short). None when no cache has either: the player streams
+    // from the network. On the UI thread.
+    static std::optional<PlayableSource> playableFor(const std::string& url);
+    // Bytes of downloads served to players so far (measurements and tests).
+    qint64 bytesStreamed() const;
+
     // The one cache of `folder` in this process, made on first use and kept while someone holds it.
     static std::shared_ptr<QtFileCache> shared(const QString& folder);
     static QString fileNameFor(const std::string& url);
@@ -92,6 +105,10 @@ private:
     void sweep();
     bool createPart(Download& download, std::string& error);
     void receive(Download& download);
+    void announce(Download& download);
+    std::shared_ptr<StreamedDownload> streamOf(Download& download);
+    std::optional<PlayableSource> playableHere(const std::string& url);
+    void pumpStreams();
     void finish(const std::string& url);
     void failAll(const std::string& reason);
     std::int64_t now() const;
@@ -106,6 +123,8 @@ private:
     std::optional<std::pair<std::uint64_t, std::uint64_t>> _indexIdentity;
     std::unique_ptr<QNetworkAccessManager> _network;
     std::map<std::string, std::unique_ptr<Download>> _downloads;
+    // Made when a player first reads a download.
+    std::unique_ptr<CacheStreamServer> _streams;
     std::uint64_t _downloadsStarted = 0;
     // Bounded: a view full of missing pictures does not grow it without end.
     static constexpr std::size_t kRefusalsKept = 256;
