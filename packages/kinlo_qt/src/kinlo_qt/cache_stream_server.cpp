@@ -70,6 +70,8 @@ struct CacheStreamServer::State {
         bool responded = false;
         qint64 next = 0;
         qint64 end = 0;
+        bool advancing = false;
+        bool again = false;
     };
 
     std::unique_ptr<QTcpServer> server = std::make_unique<QTcpServer>();
@@ -173,8 +175,23 @@ struct CacheStreamServer::State {
         if (c.headOnly) c.end = c.next;
     }
 
+    // Flushing a socket may emit bytesWritten inside this call, and Qt emits no second one for
+    // what a nested call writes meanwhile: a nested call only asks this one to go round again.
     void advance(Connection& c) {
-        if (!c.parsed || !c.body) return;
+        if (c.advancing) {
+            c.again = true;
+            return;
+        }
+        c.advancing = true;
+        do {
+            c.again = false;
+            step(c);
+        } while (c.again);
+        c.advancing = false;
+    }
+
+    void step(Connection& c) {
+        if (!c.parsed || !c.body || c.socket->state() != QAbstractSocket::ConnectedState) return;
         if (!c.responded) {
             respond(c);
             if (!c.responded || c.socket->state() != QAbstractSocket::ConnectedState) return;
@@ -186,8 +203,11 @@ struct CacheStreamServer::State {
             const qint64 available = body.phase == StreamedDownload::Phase::complete ? body.size : body.written;
             if (c.next >= available) {
                 // Cut short: the player reads fewer bytes than announced, an error and never an end.
-                if (body.phase == StreamedDownload::Phase::failed) c.socket->abort();
-                return;
+                if (body.phase == StreamedDownload::Phase::failed) {
+                    c.socket->abort();
+                    return;
+                }
+                break;
             }
             const qint64 n = std::min({kChunk, available - c.next, c.end - c.next});
             chunk.resize(n);
@@ -200,6 +220,8 @@ struct CacheStreamServer::State {
             c.next += got;
             served += got;
         }
+        // Sent now, not on the next turn of the event loop: the player waits for these bytes.
+        c.socket->flush();
         if (c.next >= c.end) c.socket->disconnectFromHost();
     }
 
