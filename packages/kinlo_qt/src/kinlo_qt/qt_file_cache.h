@@ -28,6 +28,8 @@ struct QtFileCacheOptions {
     // network video, so that its bytes cross the network once. Off, they stream from the network
     // while the copy downloads.
     bool servesPlayers = true;
+    // A copy older than this is revalidated with its ETag or Last-Modified, in the background.
+    std::chrono::seconds revalidateAfter = std::chrono::hours(24);
 };
 
 // The media cache on disk, on the UI thread. Each URL's copy is a file named by the SHA-256 of the
@@ -67,8 +69,11 @@ public:
     // Whether copies can be stored: the folder is writable and the index open.
     bool storing() const;
     const QString& folder() const { return _folder; }
-    // Downloads begun since the cache was made (shared fetches count once).
+    // Downloads begun since the cache was made (shared fetches count once), revalidations apart.
     std::uint64_t downloadsStarted() const { return _downloadsStarted; }
+    std::uint64_t revalidationsStarted() const { return _revalidationsStarted; }
+    // Downloads and revalidations running now.
+    std::size_t downloadsInFlight() const { return _downloads.size(); }
     // Expires when the cache goes: for users that may outlive it (an engine's image provider).
     std::weak_ptr<const void> lifetime() const { return _lifetime; }
 
@@ -98,6 +103,10 @@ private:
 
     Seen look(const std::string& url);
     bool servable(const std::string& url, const CacheIndexRow& row) const;
+    bool intact(const std::string& url, CacheIndexRow& row);
+    void revalidateIfDue(const std::string& url, const CacheIndexRow& row);
+    Download* startDownload(const std::string& url, std::string& error, const CacheIndexRow* current = nullptr);
+    void refreshed(Download& download);
     bool openIndex();
     bool indexReady();
     void discardIndex();
@@ -126,6 +135,11 @@ private:
     // Made when a player first reads a download.
     std::unique_ptr<CacheStreamServer> _streams;
     std::uint64_t _downloadsStarted = 0;
+    std::uint64_t _revalidationsStarted = 0;
+    // The checksum of each copy read whole in this process, by URL.
+    std::map<std::string, std::string> _verified;
+    // When this process last asked the origin about a URL's copy.
+    std::map<std::string, std::int64_t> _revalidationTried;
     // Bounded: a view full of missing pictures does not grow it without end.
     static constexpr std::size_t kRefusalsKept = 256;
     std::map<std::string, int> _refusals;
