@@ -818,7 +818,7 @@ TEST_P(StreamRequestTest, ThePlayersStreamServesTheDownloadAsItArrives) {
     const StreamRequestCase& c = GetParam();
     server.setChunkDelay(std::chrono::milliseconds(2));
     const std::string url = server.url(c.route + "?size=1000000");
-    auto cache = open();
+    auto cache = open({.maxAge = std::chrono::hours(24 * 30), .now = {}, .servesPlayers = true});
     std::optional<std::optional<CachedFile>> stored;
     cache->fetchWith(url, [&](std::optional<CachedFile> file, std::string) { stored = file; });
     runEventLoopUntil([&] { return server.sent(c.route) >= c.askAfter; });

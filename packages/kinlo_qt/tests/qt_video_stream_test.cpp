@@ -28,6 +28,8 @@ struct StreamCase {
     const char* name;
     Scene scene;
     milliseconds chunkDelay;
+    // On a fast network the copy may be whole before the player opens: it then plays the file.
+    bool readsTheDownload;
 };
 
 void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
@@ -55,7 +57,7 @@ protected:
     const qint64 size = QFileInfo(QString::fromStdString(clip)).size();
     MediaServer server{QFileInfo(QString::fromStdString(clip)).absolutePath().toStdString()};
     QTemporaryDir dir;
-    QtFileCache cache{dir.path()};
+    QtFileCache cache{dir.path(), {.maxAge = std::chrono::hours(24 * 30), .now = {}, .servesPlayers = true}};
     QtVideoControllerFactory factory;
     CachedVideoPlayerService service{cache, factory};
 };
@@ -86,14 +88,16 @@ TEST_P(VideoStreamTest, EachByteOfAVideoCrossesTheNetworkOnce) {
 
     EXPECT_EQ(static_cast<qint64>(server.sent(path)), size) << "bytes from the origin for one view of a file of " << size;
     EXPECT_EQ(server.requests(path), 1);
-    EXPECT_GT(cache.bytesStreamed(), 0) << "the player read the download as it arrived";
+    if (GetParam().readsTheDownload) {
+        EXPECT_GT(cache.bytesStreamed(), 0) << "the player read the download as it arrived";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, VideoStreamTest,
-    ::testing::Values(StreamCase{"loopingViewFastNetwork", Scene::oneLoopingView, milliseconds(0)},
-                      StreamCase{"loopingViewSlowNetwork", Scene::oneLoopingView, milliseconds(15)},
-                      StreamCase{"previewThenPageSlowNetwork", Scene::previewThenPage, milliseconds(15)}),
+    ::testing::Values(StreamCase{"loopingViewFastNetwork", Scene::oneLoopingView, milliseconds(0), false},
+                      StreamCase{"loopingViewSlowNetwork", Scene::oneLoopingView, milliseconds(15), true},
+                      StreamCase{"previewThenPageSlowNetwork", Scene::previewThenPage, milliseconds(15), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoStreamTest, ADownloadCutShortIsAnErrorForThePlayerNeverAShortVideo) {

@@ -95,7 +95,7 @@ struct CacheStreamServer::State {
 
     void drop(QTcpSocket* socket) {
         if (connections.erase(socket) == 0) return;
-        QObject::disconnect(socket, nullptr, nullptr, nullptr);
+        QObject::disconnect(socket, nullptr, socket, nullptr);
         socket->deleteLater();
     }
 
@@ -232,13 +232,18 @@ struct CacheStreamServer::State {
         for (QTcpSocket* socket : sockets) advanceSocket(socket);
     }
 
-    ~State() {
-        for (auto& [socket, c] : connections) {
-            QObject::disconnect(socket, nullptr, nullptr, nullptr);
+    // Nothing is published: no socket stays open, none listens.
+    void close() {
+        auto open = std::exchange(connections, {});
+        for (auto& [socket, c] : open) {
+            QObject::disconnect(socket, nullptr, socket, nullptr);
             socket->abort();
+            socket->deleteLater();
         }
-        connections.clear();
+        server->close();
     }
+
+    ~State() { close(); }
 };
 
 CacheStreamServer::CacheStreamServer() : _state(std::make_shared<State>()) {
@@ -252,7 +257,9 @@ CacheStreamServer::~CacheStreamServer() = default;
 bool CacheStreamServer::listening() const { return _state->server->isListening(); }
 
 std::optional<PlayableSource> CacheStreamServer::publish(std::shared_ptr<StreamedDownload> download) {
-    if (!listening() || !download) return std::nullopt;
+    if (!download) return std::nullopt;
+    if (!listening()) _state->server->listen(QHostAddress::LocalHost, 0);
+    if (!listening()) return std::nullopt;
     // Other programs on the machine can reach loopback too: a path nobody can guess.
     const QString token = QStringLiteral("%1%2")
                               .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
@@ -261,7 +268,10 @@ std::optional<PlayableSource> CacheStreamServer::publish(std::shared_ptr<Streame
     _state->published.emplace(key, std::move(download));
     const std::weak_ptr<State> state = _state;
     std::shared_ptr<const void> lease(nullptr, [state, key](const void*) {
-        if (const auto held = state.lock()) held->published.erase(key);
+        const auto held = state.lock();
+        if (!held) return;
+        held->published.erase(key);
+        if (held->published.empty()) held->close();
     });
     return PlayableSource{"http://127.0.0.1:" + std::to_string(_state->server->serverPort()) + "/" + key, std::move(lease)};
 }
