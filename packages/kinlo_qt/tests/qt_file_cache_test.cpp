@@ -758,7 +758,7 @@ TEST_P(RevalidationTest, AfterADayTheCopyIsAskedAboutWithItsValidatorsWhileItSti
     origin.answerWith("HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nLast-Modified: Sat, 02 Jan 2027 10:00:00 GMT\r\n"
                       "Content-Length: 5\r\n\r\nfirst");
     const std::string url = origin.origin() + "/videos/plank.mp4";
-    auto cache = open();
+    auto cache = open({.maxAge = std::chrono::hours(24 * 30), .now = {}, .servesPlayers = true});
     const auto [file, error] = fetch(*cache, url);
     ASSERT_TRUE(file.has_value()) << error;
 
@@ -770,6 +770,9 @@ TEST_P(RevalidationTest, AfterADayTheCopyIsAskedAboutWithItsValidatorsWhileItSti
     const auto meanwhile = cache->lookupNow(url);
     ASSERT_TRUE(meanwhile.has_value()) << "the lookup waits for the revalidation";
     EXPECT_EQ(readFile(meanwhile->path), "first");
+    const std::optional<PlayableSource> played = QtFileCache::playableFor(url);
+    ASSERT_TRUE(played.has_value());
+    EXPECT_EQ(played->uri.rfind("file://", 0), 0u) << "a player reads the revalidation, not the copy: " << played->uri;
     runEventLoopUntil([&] { return cache->downloadsInFlight() == 0; });
 
     const std::vector<std::string> requests = origin.requests();

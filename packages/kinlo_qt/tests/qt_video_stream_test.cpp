@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdlib>
 #include <ostream>
 
 #include "gui_event_loop.h"
@@ -17,6 +18,9 @@ namespace kinlo {
 namespace {
 
 using std::chrono::milliseconds;
+
+// Under valgrind a video decodes many times slower.
+std::chrono::seconds guard() { return std::chrono::seconds(std::getenv("KINLO_MEMCHECK") != nullptr ? 300 : 30); }
 
 // How a view meets a video the cache does not hold yet.
 enum class Scene {
@@ -80,9 +84,9 @@ TEST_P(VideoStreamTest, EachByteOfAVideoCrossesTheNetworkOnce) {
     QTimer look;
     look.start(20);
     // Past two loop points, the second after the copy is whole.
-    runEventLoopUntil([&] { return player.loops() >= 2 && cache.lookupNow(url).has_value(); }, std::chrono::seconds(30));
+    runEventLoopUntil([&] { return player.loops() >= 2 && cache.lookupNow(url).has_value(); }, guard());
     const int loopsWhenWhole = player.loops();
-    runEventLoopUntil([&] { return player.loops() > loopsWhenWhole; }, std::chrono::seconds(30));
+    runEventLoopUntil([&] { return player.loops() > loopsWhenWhole; }, guard());
     EXPECT_TRUE(player.state().error.empty()) << player.state().error;
     shown->dispose();
 
@@ -123,7 +127,7 @@ TEST_F(VideoStreamTest, ADownloadCutShortIsAnErrorForThePlayerNeverAShortVideo) 
     ASSERT_NE(player, nullptr);
     QTimer look;
     look.start(20);
-    runEventLoopUntil([&] { return (opened && !*opened) || !player->state().error.empty(); }, std::chrono::seconds(30));
+    runEventLoopUntil([&] { return (opened && !*opened) || !player->state().error.empty(); }, guard());
     EXPECT_GT(cache.bytesStreamed(), 0) << "the player read the half that arrived";
     EXPECT_EQ(player->loops(), 0) << "the half that arrived was played as the whole video";
     EXPECT_FALSE(cache.lookupNow(url).has_value());

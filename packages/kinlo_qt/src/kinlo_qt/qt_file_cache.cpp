@@ -404,7 +404,8 @@ std::optional<PlayableSource> QtFileCache::playableFor(const std::string& url) {
 }
 
 std::optional<PlayableSource> QtFileCache::playableHere(const std::string& url) {
-    if (const auto running = _downloads.find(url); running != _downloads.end()) {
+    // A revalidation runs while its copy plays: the copy is what players read then.
+    if (const auto running = _downloads.find(url); running != _downloads.end() && !running->second->revalidating) {
         if (!_streams) _streams = std::make_unique<CacheStreamServer>();
         if (auto stream = streamOf(*running->second)) return _streams->publish(std::move(stream));
         return std::nullopt;
