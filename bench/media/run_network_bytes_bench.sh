@@ -63,6 +63,6 @@ until [ -s "$work/nginx.pid" ]; do
 done
 
 status=0
-[ -n "${KINLO_BENCH_ONLY_FAST:-}" ] || "$program" "http://127.0.0.1:$port/slow/move.mp4" "$work/logs/access.log" "$size" "limit_rate 2m" "$@" || status=1
+"$program" "http://127.0.0.1:$port/slow/move.mp4" "$work/logs/access.log" "$size" "limit_rate 2m" "$@" || status=1
 "$program" "http://127.0.0.1:$port/fast/move.mp4" "$work/logs/access.log" "$size" "unlimited" "$@" || status=1
 exit $status

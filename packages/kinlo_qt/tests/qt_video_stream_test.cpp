@@ -20,7 +20,8 @@ namespace {
 using std::chrono::milliseconds;
 
 // Under valgrind a video decodes many times slower.
-std::chrono::seconds guard() { return std::chrono::seconds(std::getenv("KINLO_MEMCHECK") != nullptr ? 300 : 30); }
+bool underMemcheck() { return std::getenv("KINLO_MEMCHECK") != nullptr; }
+std::chrono::seconds guard() { return std::chrono::seconds(underMemcheck() ? 300 : 30); }
 
 // How a view meets a video the cache does not hold yet.
 enum class Scene {
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoStreamTest, ADownloadCutShortIsAnErrorForThePlayerNeverAShortVideo) {
-    server.setChunkDelay(milliseconds(15));
+    // Slow enough that the player opens while the download still runs.
+    server.setChunkDelay(milliseconds(underMemcheck() ? 500 : 40));
     const std::string url = server.url("/clip/" + name + "?cut=1");
     std::shared_ptr<VideoController> controller;
     std::optional<bool> opened;
