@@ -10,6 +10,8 @@
 #include <QMetaObject>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -33,7 +35,8 @@ inline std::string mediaBytes(const std::string& name, std::size_t size) {
 // chunks; /cut/<name>?size=N announces N and closes the connection halfway; /chunked/<name> sends
 // no length, in chunked encoding ending with its final chunk; /chunkcut/<name> does the same but
 // closes the connection halfway, before the final chunk; /close/<name> sends neither a length nor
-// chunks and ends the body by closing the connection; /missing answers 404. A chunk delay slows
+// chunks and ends the body by closing the connection; /clip/<file> serves a file of the folder, with
+// byte ranges (cut halfway with ?cut=1); /missing answers 404. A chunk delay slows
 // every stream down. Counts requests and bytes sent per path.
 class MediaServer {
 public:
@@ -86,6 +89,29 @@ public:
                     size, "video/mp4",
                     [provider](std::size_t offset, std::size_t, httplib::DataSink& sink) { return provider(offset, sink); });
             }
+        });
+        // A file of the folder in 16 KiB chunks, slowed like the other streams, with byte ranges.
+        _server.Get(R"(/clip/([^/]+))", [this, folder](const httplib::Request& request, httplib::Response& response) {
+            const std::string path = request.path;
+            count(path);
+            std::ifstream in(folder + "/" + std::string(request.matches[1]), std::ios::binary);
+            if (folder.empty() || !in) {
+                response.status = 404;
+                return;
+            }
+            auto body = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            // With ?cut=1 the connection closes halfway through the file, whatever range was asked.
+            const std::size_t stopAt = request.has_param("cut") ? body->size() / 2 : body->size();
+            response.set_content_provider(
+                body->size(), "video/mp4",
+                [this, body, path, stopAt](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    if (offset >= stopAt) return false;
+                    if (_chunkDelay.load().count() > 0) std::this_thread::sleep_for(_chunkDelay.load());
+                    const std::size_t n = std::min({kChunk, length, stopAt - offset});
+                    if (!sink.write(body->data() + offset, n)) return false;
+                    addSent(path, n);
+                    return true;
+                });
         });
         _server.Get("/missing", [this](const httplib::Request& request, httplib::Response& response) {
             count(request.path);

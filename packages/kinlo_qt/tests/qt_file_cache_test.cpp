@@ -1,4 +1,5 @@
 #include "media_server.h"
+#include "raw_http_server.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
@@ -681,6 +684,182 @@ TEST_F(FileCacheTest, ClosingTheCacheFailsDownloadsInFlightAndRemovesTheirParts)
     EXPECT_FALSE(failure->empty());
     EXPECT_FALSE(filesIn(folder()).join(" ").contains(".part"));
 }
+
+// Flips one byte in the middle of a file, its size unchanged.
+void damageInPlace(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const qint64 middle = file.size() / 2;
+    file.seek(middle);
+    char byte = 0;
+    ASSERT_TRUE(file.getChar(&byte));
+    file.seek(middle);
+    ASSERT_TRUE(file.putChar(static_cast<char>(byte ^ 0x5a)));
+}
+
+TEST_F(FileCacheTest, ACopyDamagedInPlaceAtTheSameSizeIsDroppedWhenFirstOpenedAfterARestart) {
+    const std::string url = server.url("/media/squat.mp4?size=50000");
+    auto cache = open();
+    const auto [file, error] = fetch(*cache, url);
+    ASSERT_TRUE(file.has_value()) << error;
+    cache.reset();
+    damageInPlace(file->path);
+    ASSERT_EQ(QFileInfo(QString::fromStdString(file->path)).size(), 50000);
+
+    cache = open();
+    EXPECT_FALSE(cache->lookupNow(url).has_value()) << "a damaged copy is served";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file->path)));
+    const auto [again, againError] = fetch(*cache, url);
+    ASSERT_TRUE(again.has_value()) << againError;
+    EXPECT_EQ(readFile(again->path), mediaBytes("/media/squat.mp4", 50000));
+    EXPECT_EQ(server.requests("/media/squat.mp4"), 2);
+}
+
+TEST_F(FileCacheTest, AnIndexOfTheEarlierSchemaKeepsItsCopiesAndTakesTheirChecksumsWhenFirstOpened) {
+    const std::string url = server.url("/media/lunge.mp4?size=40000");
+    auto cache = open();
+    const auto [file, error] = fetch(*cache, url);
+    ASSERT_TRUE(file.has_value()) << error;
+    cache.reset();
+    // The index as it was before validators and checksums were kept.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(indexPath()).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE earlier AS SELECT url, file, size, stored_at FROM entries; DROP TABLE entries; "
+                           "CREATE TABLE entries (url TEXT PRIMARY KEY NOT NULL, file TEXT NOT NULL, size INTEGER NOT NULL, "
+                           "stored_at INTEGER NOT NULL); INSERT INTO entries SELECT * FROM earlier; DROP TABLE earlier;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    cache = open();
+    EXPECT_EQ(cache->lookupNow(url), file) << "an index of the earlier schema keeps working";
+    cache.reset();
+    damageInPlace(file->path);
+    cache = open();
+    EXPECT_FALSE(cache->lookupNow(url).has_value()) << "the checksum taken on first open is checked after a restart";
+}
+
+// How the origin answers when a day-old copy is asked about again.
+struct RevalidationCase {
+    const char* name;
+    std::string answer;
+    std::string bodyAfter;
+    // Whether the row's time was renewed: the copy then outlives 30 days from its first store.
+    bool renewed;
+};
+
+void PrintTo(const RevalidationCase& c, std::ostream* os) { *os << c.name; }
+
+class RevalidationTest : public FileCacheTest, public ::testing::WithParamInterface<RevalidationCase> {};
+
+TEST_P(RevalidationTest, AfterADayTheCopyIsAskedAboutWithItsValidatorsWhileItStillPlays) {
+    RawHttpServer origin([](std::size_t) { return RawHttpServer::Action::answer; });
+    origin.answerWith("HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nLast-Modified: Sat, 02 Jan 2027 10:00:00 GMT\r\n"
+                      "Content-Length: 5\r\n\r\nfirst");
+    const std::string url = origin.origin() + "/videos/plank.mp4";
+    auto cache = open({.maxAge = std::chrono::hours(24 * 30), .now = {}, .servesPlayers = true});
+    const auto [file, error] = fetch(*cache, url);
+    ASSERT_TRUE(file.has_value()) << error;
+
+    clock += 23 * 3600;
+    EXPECT_TRUE(cache->lookupNow(url).has_value());
+    EXPECT_EQ(cache->downloadsInFlight(), 0u) << "a copy younger than a day is asked about";
+    clock += 3600 + 1;
+    origin.answerWith(GetParam().answer);
+    const auto meanwhile = cache->lookupNow(url);
+    ASSERT_TRUE(meanwhile.has_value()) << "the lookup waits for the revalidation";
+    EXPECT_EQ(readFile(meanwhile->path), "first");
+    const std::optional<PlayableSource> played = QtFileCache::playableFor(url);
+    ASSERT_TRUE(played.has_value());
+    EXPECT_EQ(played->uri.rfind("file://", 0), 0u) << "a player reads the revalidation, not the copy: " << played->uri;
+    runEventLoopUntil([&] { return cache->downloadsInFlight() == 0; });
+
+    const std::vector<std::string> requests = origin.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].find("If-None-Match: \"v1\"\r\n"), std::string::npos) << requests[1];
+    EXPECT_NE(requests[1].find("If-Modified-Since: Sat, 02 Jan 2027 10:00:00 GMT\r\n"), std::string::npos) << requests[1];
+    const auto after = cache->lookupNow(url);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(readFile(after->path), GetParam().bodyAfter);
+    EXPECT_EQ(cache->revalidationsStarted(), 1u) << "asked about more than once a day";
+
+    // 30 days after the first store, 29 after the revalidation.
+    clock += 29 * 24 * 3600;
+    EXPECT_EQ(cache->lookupNow(url).has_value(), GetParam().renewed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RevalidationTest,
+    ::testing::Values(RevalidationCase{"notModifiedRenewsTheRow", "HTTP/1.1 304 Not Modified\r\nETag: \"v1\"\r\n\r\n", "first", true},
+                      RevalidationCase{"aNewFileReplacesTheCopy",
+                                       "HTTP/1.1 200 OK\r\nETag: \"v2\"\r\nContent-Length: 6\r\n\r\nsecond", "second", true},
+                      RevalidationCase{"aFailureKeepsTheCopyUntilItExpires",
+                                       "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n", "first", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A request a player makes to the cache's stream of a download in progress.
+struct StreamRequestCase {
+    const char* name;
+    std::string route;
+    QByteArray range;
+    int status;
+    // The bytes of the 1,000,000-byte file the answer holds.
+    std::size_t from;
+    std::size_t length;
+    // A download cut short: the answer ends early with an error.
+    bool cut;
+    // Asked once the download has come this far: many windows of it at once.
+    std::size_t askAfter = 0;
+};
+
+void PrintTo(const StreamRequestCase& c, std::ostream* os) { *os << c.name; }
+
+class StreamRequestTest : public FileCacheTest, public ::testing::WithParamInterface<StreamRequestCase> {};
+
+TEST_P(StreamRequestTest, ThePlayersStreamServesTheDownloadAsItArrives) {
+    const StreamRequestCase& c = GetParam();
+    server.setChunkDelay(std::chrono::milliseconds(2));
+    const std::string url = server.url(c.route + "?size=1000000");
+    auto cache = open({.maxAge = std::chrono::hours(24 * 30), .now = {}, .servesPlayers = true});
+    std::optional<std::optional<CachedFile>> stored;
+    cache->fetchWith(url, [&](std::optional<CachedFile> file, std::string) { stored = file; });
+    runEventLoopUntil([&] { return server.sent(c.route) >= c.askAfter; });
+    const std::optional<PlayableSource> playable = QtFileCache::playableFor(url);
+    ASSERT_TRUE(playable.has_value());
+    ASSERT_EQ(playable->uri.rfind("http://127.0.0.1:", 0), 0u) << playable->uri;
+
+    QNetworkAccessManager client;
+    QNetworkRequest request(QUrl(QString::fromStdString(playable->uri)));
+    if (!c.range.isEmpty()) request.setRawHeader("Range", c.range);
+    QNetworkReply* reply = client.get(request);
+    runEventLoopUntil([&] { return reply->isFinished(); });
+    const QByteArray body = reply->readAll();
+    const std::string bytes = mediaBytes(c.route, 1000000);
+    if (c.cut) {
+        EXPECT_NE(reply->error(), QNetworkReply::NoError);
+        EXPECT_LT(static_cast<std::size_t>(body.size()), c.length);
+    } else {
+        EXPECT_EQ(reply->error() == QNetworkReply::NoError, c.status < 400) << reply->errorString().toStdString();
+        EXPECT_EQ(body.toStdString(), bytes.substr(c.from, c.length));
+    }
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), c.status);
+    delete reply;
+    runEventLoopUntil([&] { return stored.has_value(); });
+    EXPECT_EQ(stored->has_value(), !c.cut);
+    EXPECT_EQ(server.requests(c.route), 1) << "the stream asked the origin again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, StreamRequestTest,
+    ::testing::Values(StreamRequestCase{"whole", "/media/move.mp4", "", 200, 0, 1000000, false},
+                      StreamRequestCase{"fromAnOffset", "/media/move.mp4", "bytes=600000-", 206, 600000, 400000, false},
+                      StreamRequestCase{"aSpan", "/media/move.mp4", "bytes=100-199", 206, 100, 100, false},
+                      StreamRequestCase{"theTail", "/media/move.mp4", "bytes=-1000", 206, 999000, 1000, false},
+                      StreamRequestCase{"pastTheEnd", "/media/move.mp4", "bytes=1000000-", 416, 0, 0, false},
+                      StreamRequestCase{"cutShort", "/cut/move.mp4", "", 200, 0, 1000000, true},
+                      StreamRequestCase{"mostlyThereAlready", "/media/move.mp4", "", 200, 0, 1000000, false, 900000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kinlo

@@ -1,6 +1,7 @@
 #include "kinlo_qt/qt_file_cache.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -52,6 +53,12 @@ const QRegularExpression& partFileName() {
 
 bool isIndexFile(const QString& name) { return name.startsWith(QLatin1String(kIndexName)); }
 
+// The caches of this process, for its players to find a download; on the UI thread.
+std::vector<QtFileCache*>& liveCaches() {
+    static std::vector<QtFileCache*> caches;
+    return caches;
+}
+
 // Whether `path` still names the file open as `fd` (nobody removed or replaced it).
 bool names(const QString& path, int fd) {
     struct stat byPath {};
@@ -84,12 +91,67 @@ void removeOwn(const QString& path) {
 
 }  // namespace
 
-// A stored copy: its file's name in the folder, its size and when it was stored.
+// A stored copy: its file's name in the folder, its size, when it was stored or last found
+// current, the origin's validators for it, and the SHA-256 of its bytes (empty in a row written
+// before checksums were kept).
 struct CacheIndexRow {
     std::string file;
     std::int64_t size = 0;
     std::int64_t storedAt = 0;
+    std::string etag;
+    std::string lastModified;
+    std::string checksum;
 };
+
+namespace {
+
+// SHA-256 in hexadecimal, fed as the bytes come.
+class Checksum {
+public:
+    Checksum() : _context(EVP_MD_CTX_new()) {
+        if (_context != nullptr && EVP_DigestInit_ex(_context, EVP_sha256(), nullptr) != 1) {
+            EVP_MD_CTX_free(_context);
+            _context = nullptr;
+        }
+    }
+    ~Checksum() { EVP_MD_CTX_free(_context); }
+    Checksum(const Checksum&) = delete;
+    Checksum& operator=(const Checksum&) = delete;
+
+    void add(const char* bytes, std::size_t size) {
+        if (_context != nullptr && EVP_DigestUpdate(_context, bytes, size) != 1) {
+            EVP_MD_CTX_free(_context);
+            _context = nullptr;
+        }
+    }
+    // Empty when the digest could not be made.
+    std::string hex() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (_context == nullptr || EVP_DigestFinal_ex(_context, digest, &length) != 1) return {};
+        return QByteArray(reinterpret_cast<const char*>(digest), static_cast<int>(length)).toHex().toStdString();
+    }
+
+private:
+    EVP_MD_CTX* _context;
+};
+
+// The checksum of the file at `path`, or empty when it cannot be read.
+std::string checksumOfFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    Checksum sum;
+    std::vector<char> buffer(256 * 1024);
+    while (true) {
+        const qint64 got = file.read(buffer.data(), static_cast<qint64>(buffer.size()));
+        if (got < 0) return {};
+        if (got == 0) break;
+        sum.add(buffer.data(), static_cast<std::size_t>(got));
+    }
+    return sum.hex();
+}
+
+}  // namespace
 
 // The SQLite index: one row per stored copy. Every statement is prepared with bound values.
 // Only a failure that says the file is not an index of ours marks it damaged, for the cache to
@@ -115,8 +177,9 @@ public:
         sqlite3_busy_timeout(_db, kBusyTimeoutMs);
         const bool ok = exec("CREATE TABLE IF NOT EXISTS entries ("
                              "url TEXT PRIMARY KEY NOT NULL, file TEXT NOT NULL, "
-                             "size INTEGER NOT NULL, stored_at INTEGER NOT NULL)") &&
-                        hasOurColumns() && quickCheck();
+                             "size INTEGER NOT NULL, stored_at INTEGER NOT NULL, "
+                             "etag TEXT, last_modified TEXT, checksum TEXT)") &&
+                        hasOurColumns() && addLaterColumns() && quickCheck();
         if (ok) return Opened::ok;
         close();
         return _damaged ? Opened::damaged : Opened::failed;
@@ -142,7 +205,7 @@ public:
     }
 
     Read find(const std::string& url, Row& row) {
-        Statement s(*this, "SELECT file, size, stored_at FROM entries WHERE url = ?1");
+        Statement s(*this, "SELECT file, size, stored_at, etag, last_modified, checksum FROM entries WHERE url = ?1");
         if (!s.ok() || !s.bind(1, url)) return Read::failed;
         const int rc = s.step();
         if (rc == SQLITE_DONE) return Read::absent;
@@ -154,13 +217,34 @@ public:
         row.file = s.text(0);
         row.size = sqlite3_column_int64(s.get(), 1);
         row.storedAt = sqlite3_column_int64(s.get(), 2);
+        row.etag = s.text(3);
+        row.lastModified = s.text(4);
+        row.checksum = s.text(5);
         return Read::found;
     }
 
     bool put(const std::string& url, const Row& row) {
-        Statement s(*this, "INSERT OR REPLACE INTO entries (url, file, size, stored_at) VALUES (?1, ?2, ?3, ?4)");
+        Statement s(*this,
+                    "INSERT OR REPLACE INTO entries (url, file, size, stored_at, etag, last_modified, checksum) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
         return s.ok() && s.bind(1, url) && s.bind(2, row.file) && s.bind(3, row.size) && s.bind(4, row.storedAt) &&
-               s.step() == SQLITE_DONE;
+               s.bind(5, row.etag) && s.bind(6, row.lastModified) && s.bind(7, row.checksum) && s.step() == SQLITE_DONE;
+    }
+
+    // The origin said the copy with `checksum` is current: its time and validators are renewed,
+    // unless another fetch replaced the copy meanwhile.
+    bool refresh(const std::string& url, const std::string& checksum, std::int64_t storedAt, const std::string& etag,
+                 const std::string& lastModified) {
+        Statement s(*this,
+                    "UPDATE entries SET stored_at = ?1, etag = ?2, last_modified = ?3 WHERE url = ?4 AND checksum = ?5");
+        return s.ok() && s.bind(1, storedAt) && s.bind(2, etag) && s.bind(3, lastModified) && s.bind(4, url) &&
+               s.bind(5, checksum) && s.step() == SQLITE_DONE;
+    }
+
+    // A row from before checksums were kept gets the one its copy has when first opened.
+    bool recordChecksum(const std::string& url, const std::string& checksum) {
+        Statement s(*this, "UPDATE entries SET checksum = ?1 WHERE url = ?2 AND (checksum IS NULL OR checksum = '')");
+        return s.ok() && s.bind(1, checksum) && s.bind(2, url) && s.step() == SQLITE_DONE;
     }
 
     bool remove(const std::string& url) {
@@ -245,6 +329,22 @@ private:
         return !_damaged;
     }
 
+    // An index made before validators and checksums were kept gets their columns, its rows kept.
+    bool addLaterColumns() {
+        Statement s(*this, "SELECT name FROM pragma_table_info('entries')");
+        if (!s.ok()) return false;
+        std::set<std::string> columns;
+        int rc = SQLITE_ROW;
+        while ((rc = s.step()) == SQLITE_ROW) columns.insert(s.text(0));
+        if (rc != SQLITE_DONE) return false;
+        for (const char* column : {"etag", "last_modified", "checksum"}) {
+            if (columns.count(column) > 0) continue;
+            const std::string sql = std::string("ALTER TABLE entries ADD COLUMN ") + column + " TEXT";
+            if (!exec(sql.c_str())) return false;
+        }
+        return true;
+    }
+
     bool quickCheck() {
         Statement s(*this, "PRAGMA quick_check");
         if (!s.ok() || s.step() != SQLITE_ROW) return false;
@@ -268,6 +368,11 @@ struct QtFileCache::Download {
     // process removes only parts and copies nobody holds locked.
     QFile part;
     QNetworkReply* reply = nullptr;
+    // Made when a player first asks for this download.
+    std::shared_ptr<StreamedDownload> stream;
+    Checksum checksum;
+    // Set for a revalidation: the checksum of the copy asked about, which plays meanwhile.
+    std::optional<std::string> revalidating;
     qint64 written = 0;
     std::string failure;
     std::vector<Done> waiters;
@@ -281,11 +386,75 @@ QtFileCache::QtFileCache(const QString& folder, Options options)
     _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     _writable = QDir().mkpath(_folder);
     openIndex();
+    liveCaches().push_back(this);
 }
 
 QtFileCache::~QtFileCache() {
+    std::erase(liveCaches(), this);
     _closing = true;
     failAll("the file cache closed");
+}
+
+std::optional<PlayableSource> QtFileCache::playableFor(const std::string& url) {
+    for (QtFileCache* cache : liveCaches()) {
+        if (!cache->_options.servesPlayers || cache->_closing) continue;
+        if (auto playable = cache->playableHere(url)) return playable;
+    }
+    return std::nullopt;
+}
+
+std::optional<PlayableSource> QtFileCache::playableHere(const std::string& url) {
+    // A revalidation runs while its copy plays: the copy is what players read then.
+    if (const auto running = _downloads.find(url); running != _downloads.end() && !running->second->revalidating) {
+        if (!_streams) _streams = std::make_unique<CacheStreamServer>();
+        if (auto stream = streamOf(*running->second)) return _streams->publish(std::move(stream));
+        return std::nullopt;
+    }
+    if (const std::optional<CachedFile> copy = lookupNow(url)) {
+        return PlayableSource{QUrl::fromLocalFile(QString::fromStdString(copy->path)).toString(QUrl::FullyEncoded).toStdString(), nullptr};
+    }
+    return std::nullopt;
+}
+
+qint64 QtFileCache::bytesStreamed() const { return _streams ? _streams->bytesServed() : 0; }
+
+// A descriptor of its own on the part: it reads the copy once renamed, and what was written after
+// a failure unlinked it.
+std::shared_ptr<StreamedDownload> QtFileCache::streamOf(Download& d) {
+    if (d.stream) return d.stream;
+    auto stream = std::make_shared<StreamedDownload>();
+    stream->origin = d.url;
+    stream->fd = ::open(QFile::encodeName(d.part.fileName()).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat reading {};
+    struct stat writing {};
+    if (stream->fd < 0 || ::fstat(stream->fd, &reading) != 0 || ::fstat(d.part.handle(), &writing) != 0 ||
+        reading.st_dev != writing.st_dev || reading.st_ino != writing.st_ino) {
+        return nullptr;
+    }
+    stream->written = d.written;
+    d.stream = stream;
+    announce(d);
+    return stream;
+}
+
+// The origin's answer tells the players whether the download is a body they can read as it comes.
+void QtFileCache::announce(Download& d) {
+    if (!d.stream || d.stream->phase != StreamedDownload::Phase::waiting) return;
+    const QVariant status = d.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return;
+    const QVariant length = d.reply->header(QNetworkRequest::ContentLengthHeader);
+    const bool chunked = d.reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    if (status.toInt() == 200 && length.isValid() && !chunked) {
+        d.stream->phase = StreamedDownload::Phase::streaming;
+        d.stream->size = length.toLongLong();
+    } else {
+        d.stream->phase = StreamedDownload::Phase::refused;
+    }
+    pumpStreams();
+}
+
+void QtFileCache::pumpStreams() {
+    if (_streams) _streams->pump();
 }
 
 std::shared_ptr<QtFileCache> QtFileCache::shared(const QString& folder) {
@@ -419,7 +588,8 @@ QtFileCache::Seen QtFileCache::look(const std::string& url) {
     CacheIndex::Row row;
     switch (_index->find(url, row)) {
         case CacheIndex::Read::found:
-            if (servable(url, row)) {
+            if (servable(url, row) && intact(url, row)) {
+                revalidateIfDue(url, row);
                 return {true, CachedFile{url, QDir(_folder).filePath(QString::fromStdString(row.file)).toStdString()}};
             }
             break;
@@ -437,7 +607,7 @@ QtFileCache::Seen QtFileCache::look(const std::string& url) {
     if (_index->begin()) {
         switch (_index->find(url, row)) {
             case CacheIndex::Read::found:
-                if (servable(url, row)) break;
+                if (servable(url, row) && intact(url, row)) break;
                 // A row naming any other file is not ours: it goes, and what it names is never touched.
                 if (QString::fromStdString(row.file) == fileNameFor(url)) {
                     removeOwn(QDir(_folder).filePath(QString::fromStdString(row.file)));
@@ -454,6 +624,35 @@ QtFileCache::Seen QtFileCache::look(const std::string& url) {
         _index->commit();
     }
     return {true, std::nullopt};
+}
+
+// A copy is read whole once per process, the first time it is served: one damaged in place (its
+// size unchanged) is dropped, not served. A row written before checksums were kept takes its copy's.
+bool QtFileCache::intact(const std::string& url, CacheIndex::Row& row) {
+    if (!row.checksum.empty() && _verified.count(url) > 0 && _verified[url] == row.checksum) return true;
+    const std::string sum = checksumOfFile(QDir(_folder).filePath(QString::fromStdString(row.file)));
+    if (sum.empty()) return false;
+    if (row.checksum.empty()) {
+        if (_index->recordChecksum(url, sum)) row.checksum = sum;
+    } else if (sum != row.checksum) {
+        return false;
+    }
+    _verified[url] = sum;
+    return true;
+}
+
+// A copy older than the revalidation age is asked for again with its validators, in the
+// background: the copy is served meanwhile. Once per process per age, whatever the answer.
+void QtFileCache::revalidateIfDue(const std::string& url, const CacheIndex::Row& row) {
+    if (_closing || !_writable || (row.etag.empty() && row.lastModified.empty())) return;
+    if (_downloads.count(url) > 0) return;
+    std::int64_t age = 0;
+    if (__builtin_sub_overflow(now(), row.storedAt, &age) || age < _options.revalidateAfter.count()) return;
+    const auto tried = _revalidationTried.find(url);
+    if (tried != _revalidationTried.end() && now() - tried->second < _options.revalidateAfter.count()) return;
+    _revalidationTried[url] = now();
+    std::string error;
+    if (startDownload(url, error, &row) != nullptr) ++_revalidationsStarted;
 }
 
 std::optional<CachedFile> QtFileCache::lookupNow(const std::string& url) { return look(url).file; }
@@ -504,19 +703,25 @@ void QtFileCache::fetchWith(const std::string& url, Done done) {
     }
     if (!_writable) return done(std::nullopt, "the cache folder " + _folder.toStdString() + " cannot store files");
     if (!seen.indexReadable) return done(std::nullopt, "the cache index in " + _folder.toStdString() + " cannot be read now");
+    std::string error;
+    Download* d = startDownload(url, error);
+    if (d == nullptr) return done(std::nullopt, error);
+    d->waiters.push_back(std::move(done));
+    ++_downloadsStarted;
+}
+
+QtFileCache::Download* QtFileCache::startDownload(const std::string& url, std::string& error, const CacheIndexRow* current) {
     const QUrl target(QString::fromStdString(url), QUrl::StrictMode);
     if (!target.isValid() || (target.scheme() != "http" && target.scheme() != "https") || target.host().isEmpty()) {
-        return done(std::nullopt, "not an http(s) URL: " + url);
+        error = "not an http(s) URL: " + url;
+        return nullptr;
     }
     auto download = std::make_unique<Download>();
     download->url = url;
     download->finalName = fileNameFor(url);
-    std::string error;
-    if (!createPart(*download, error)) return done(std::nullopt, error);
-    download->waiters.push_back(std::move(done));
+    if (!createPart(*download, error)) return nullptr;
     Download& d = *download;
     _downloads.emplace(url, std::move(download));
-    ++_downloadsStarted;
 
     QNetworkRequest request(target);
     // The announced length is checked against the bytes stored: no transfer compression.
@@ -525,9 +730,18 @@ void QtFileCache::fetchWith(const std::string& url, Done done) {
     request.setTransferTimeout(kStallTimeoutMs);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    if (current != nullptr) {
+        d.revalidating = current->checksum;
+        if (!current->etag.empty()) request.setRawHeader("If-None-Match", QByteArray::fromStdString(current->etag));
+        if (!current->lastModified.empty()) {
+            request.setRawHeader("If-Modified-Since", QByteArray::fromStdString(current->lastModified));
+        }
+    }
     d.reply = _network->get(request);
+    QObject::connect(d.reply, &QNetworkReply::metaDataChanged, d.reply, [this, &d] { announce(d); });
     QObject::connect(d.reply, &QNetworkReply::readyRead, d.reply, [this, &d] { receive(d); });
     QObject::connect(d.reply, &QNetworkReply::finished, d.reply, [this, url] { finish(url); });
+    return &d;
 }
 
 // Streams what arrived to disk, so a large file never sits in memory.
@@ -535,12 +749,19 @@ void QtFileCache::receive(Download& d) {
     if (!d.failure.empty()) return;
     const QByteArray chunk = d.reply->readAll();
     if (chunk.isEmpty()) return;
-    if (d.part.write(chunk) != chunk.size()) {
+    // Flushed at once: players read the part through a descriptor of their own.
+    if (d.part.write(chunk) != chunk.size() || !d.part.flush()) {
         d.failure = "the cache folder is full or unwritable: " + d.part.errorString().toStdString();
         d.reply->abort();
         return;
     }
     d.written += chunk.size();
+    d.checksum.add(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+    if (d.stream) {
+        announce(d);
+        d.stream->written = d.written;
+        pumpStreams();
+    }
 }
 
 void QtFileCache::finish(const std::string& url) {
@@ -556,11 +777,14 @@ void QtFileCache::finish(const std::string& url) {
     // Qt 6.4 may finish a chunked body cut before its final chunk without an error (the connection
     // closed mid-body with nothing left to read), so only an announced length tells a whole body.
     const bool chunked = d->reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    if (d->revalidating && status == 304 && d->failure.empty()) return refreshed(*d);
     std::string failure = d->failure;
     if (failure.empty() && d->reply->error() != QNetworkReply::NoError) failure = d->reply->errorString().toStdString();
     if (failure.empty() && status != 200) failure = "status " + std::to_string(status);
     // The server's answer other than the file: asking again in the same view gets the same.
-    if (status != 0 && status != 200) {
+    if (d->revalidating) {
+        // The copy asked about stays whatever the answer: it is no refusal of a fetch.
+    } else if (status != 0 && status != 200) {
         if (_refusals.size() >= kRefusalsKept) _refusals.clear();
         _refusals[url] = status;
     } else {
@@ -580,6 +804,7 @@ void QtFileCache::finish(const std::string& url) {
 
     std::optional<CachedFile> stored;
     bool renamed = false;
+    std::string checksum;
     const QString finalPath = QDir(_folder).filePath(d->finalName);
     // The copy replaces another only under the index's write lock, held until its row is in: a
     // lookup or sweep elsewhere never sees the new file with the old row, and a failure to record
@@ -600,9 +825,12 @@ void QtFileCache::finish(const std::string& url) {
                 continue;
             }
         }
-        const CacheIndex::Row row{d->finalName.toStdString(), d->written, now()};
+        if (checksum.empty()) checksum = d->checksum.hex();
+        const CacheIndex::Row row{d->finalName.toStdString(), d->written, now(), d->reply->rawHeader("ETag").toStdString(),
+                                  d->reply->rawHeader("Last-Modified").toStdString(), checksum};
         if (_index->put(url, row) && _index->commit()) {
             stored = CachedFile{url, finalPath.toStdString()};
+            _verified[url] = checksum;
         } else {
             _index->rollback();
             // The whole copy stays: the row it replaced may name it, and with none a sweep takes it.
@@ -612,7 +840,38 @@ void QtFileCache::finish(const std::string& url) {
     if (!stored && failure.empty()) failure = "cannot record the copy in the index";
     if (!renamed) unlinkIfStill(d->part.fileName(), d->part.handle());
     d->part.close();
+    if (d->stream) {
+        announce(*d);
+        // Whole bytes the index could not record are still whole for the players reading them.
+        const bool whole = d->reply->error() == QNetworkReply::NoError &&
+                           d->stream->phase == StreamedDownload::Phase::streaming && d->written == d->stream->size;
+        if (stored || whole) {
+            d->stream->phase = StreamedDownload::Phase::complete;
+        } else if (d->stream->phase != StreamedDownload::Phase::refused) {
+            d->stream->phase = StreamedDownload::Phase::failed;
+        }
+        pumpStreams();
+    }
     for (Done& done : d->waiters) done(stored, failure);
+}
+
+// The origin found the copy current: its row's time is renewed, with any validators sent again.
+void QtFileCache::refreshed(Download& d) {
+    unlinkIfStill(d.part.fileName(), d.part.handle());
+    d.part.close();
+    if (indexReady() && _index->begin()) {
+        CacheIndex::Row row;
+        if (_index->find(d.url, row) == CacheIndex::Read::found && row.checksum == *d.revalidating) {
+            const QByteArray etag = d.reply->rawHeader("ETag");
+            const QByteArray lastModified = d.reply->rawHeader("Last-Modified");
+            _index->refresh(d.url, row.checksum, now(), etag.isEmpty() ? row.etag : etag.toStdString(),
+                            lastModified.isEmpty() ? row.lastModified : lastModified.toStdString());
+        }
+        _index->commit();
+    }
+    if (d.waiters.empty()) return;
+    const Seen seen = look(d.url);
+    for (Done& done : d.waiters) done(seen.file, seen.file ? std::string() : "the copy went while it was revalidated");
 }
 
 std::optional<int> QtFileCache::refusedWith(const std::string& url) const {
@@ -629,7 +888,9 @@ void QtFileCache::failAll(const std::string& reason) {
         d->reply->deleteLater();
         unlinkIfStill(d->part.fileName(), d->part.handle());
         d->part.close();
+        if (d->stream) d->stream->phase = StreamedDownload::Phase::failed;
     }
+    pumpStreams();
     for (auto& [url, d] : downloads) {
         for (Done& done : d->waiters) done(std::nullopt, reason);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "kinlo_qt/cache_stream_server.h"
 #include "kinlo_runtime/platform/file_cache.h"
 
 class QNetworkAccessManager;
@@ -23,6 +24,14 @@ struct QtFileCacheOptions {
     std::chrono::seconds maxAge = std::chrono::hours(24 * 30);
     // Seconds since the epoch; the expiry must hold across runs, so wall-clock time.
     std::function<std::int64_t()> now;
+    // Whether the video players of this process read this cache's downloads and copies of a
+    // network video, so that its bytes cross the network once. Off, they stream from the network
+    // while the copy downloads. Off by default for now: these bytes pass the UI thread, so a first
+    // frame asked for while the UI thread builds a page comes some 40 ms later, and a module
+    // stopped with an animation still running then crashes its next start on a new application.
+    bool servesPlayers = false;
+    // A copy older than this is revalidated with its ETag or Last-Modified, in the background.
+    std::chrono::seconds revalidateAfter = std::chrono::hours(24);
 };
 
 // The media cache on disk, on the UI thread. Each URL's copy is a file named by the SHA-256 of the
@@ -62,10 +71,21 @@ public:
     // Whether copies can be stored: the folder is writable and the index open.
     bool storing() const;
     const QString& folder() const { return _folder; }
-    // Downloads begun since the cache was made (shared fetches count once).
+    // Downloads begun since the cache was made (shared fetches count once), revalidations apart.
     std::uint64_t downloadsStarted() const { return _downloadsStarted; }
+    std::uint64_t revalidationsStarted() const { return _revalidationsStarted; }
+    // Downloads and revalidations running now.
+    std::size_t downloadsInFlight() const { return _downloads.size(); }
     // Expires when the cache goes: for users that may outlive it (an engine's image provider).
     std::weak_ptr<const void> lifetime() const { return _lifetime; }
+
+    // What a player of this process opens for the network video `url`: the copy a cache of this
+    // process holds, or a loopback stream of the download one runs, its bytes served as they arrive
+    // (a cut download cuts the stream short). None when no cache has either: the player streams
+    // from the network. On the UI thread.
+    static std::optional<PlayableSource> playableFor(const std::string& url);
+    // Bytes of downloads served to players so far (measurements and tests).
+    qint64 bytesStreamed() const;
 
     // The one cache of `folder` in this process, made on first use and kept while someone holds it.
     static std::shared_ptr<QtFileCache> shared(const QString& folder);
@@ -85,6 +105,10 @@ private:
 
     Seen look(const std::string& url);
     bool servable(const std::string& url, const CacheIndexRow& row) const;
+    bool intact(const std::string& url, CacheIndexRow& row);
+    void revalidateIfDue(const std::string& url, const CacheIndexRow& row);
+    Download* startDownload(const std::string& url, std::string& error, const CacheIndexRow* current = nullptr);
+    void refreshed(Download& download);
     bool openIndex();
     bool indexReady();
     void discardIndex();
@@ -92,6 +116,10 @@ private:
     void sweep();
     bool createPart(Download& download, std::string& error);
     void receive(Download& download);
+    void announce(Download& download);
+    std::shared_ptr<StreamedDownload> streamOf(Download& download);
+    std::optional<PlayableSource> playableHere(const std::string& url);
+    void pumpStreams();
     void finish(const std::string& url);
     void failAll(const std::string& reason);
     std::int64_t now() const;
@@ -106,7 +134,14 @@ private:
     std::optional<std::pair<std::uint64_t, std::uint64_t>> _indexIdentity;
     std::unique_ptr<QNetworkAccessManager> _network;
     std::map<std::string, std::unique_ptr<Download>> _downloads;
+    // Made when a player first reads a download.
+    std::unique_ptr<CacheStreamServer> _streams;
     std::uint64_t _downloadsStarted = 0;
+    std::uint64_t _revalidationsStarted = 0;
+    // The checksum of each copy read whole in this process, by URL.
+    std::map<std::string, std::string> _verified;
+    // When this process last asked the origin about a URL's copy.
+    std::map<std::string, std::int64_t> _revalidationTried;
     // Bounded: a view full of missing pictures does not grow it without end.
     static constexpr std::size_t kRefusalsKept = 256;
     std::map<std::string, int> _refusals;

@@ -19,6 +19,7 @@
 
 #include "kinlo_qt/gst_loop_joins.h"
 #include "kinlo_qt/gst_runtime.h"
+#include "kinlo_qt/qt_file_cache.h"
 #include "kinlo_qt/qt_video_surface.h"
 #include "kinlo_qt/ui_relay.h"
 
@@ -71,6 +72,8 @@ struct QtVideoController::Stream {
     bool audible = false;
     // Playing as a segment, so its end is reported as the segment's and a loop needs no flush.
     bool segmented = false;
+    // Keeps a cache's stream of the media served while the pipeline may read it.
+    std::shared_ptr<const void> sourceLease;
 };
 
 namespace {
@@ -342,6 +345,15 @@ std::string uriOf(const VideoSource& source) {
     return url.toString(QUrl::FullyEncoded).toStdString();
 }
 
+// A network video that a file cache of this process holds or downloads is read from that cache,
+// so its bytes cross the network once, loops included.
+PlayableSource playableOf(const VideoSource& source) {
+    if (source.kind == VideoSource::Kind::network) {
+        if (std::optional<PlayableSource> cached = QtFileCache::playableFor(source.location)) return std::move(*cached);
+    }
+    return {uriOf(source), nullptr};
+}
+
 }  // namespace
 
 int QtVideoController::liveMediaPlayers() { return livePipelines.load(); }
@@ -408,7 +420,7 @@ void QtVideoController::startStream(bool audible) {
     if (pipeline == nullptr || videoSink == nullptr) {
         if (pipeline != nullptr) gst_object_unref(gst_object_ref_sink(pipeline));
         feed->relay->post([this] { onError("GStreamer's playback elements are missing"); });
-        _stream = std::make_unique<Stream>(Stream{nullptr, nullptr, feed, false});
+        _stream = std::make_unique<Stream>(Stream{nullptr, nullptr, feed, false, nullptr});
         return;
     }
     gst_object_ref_sink(pipeline);
@@ -417,14 +429,14 @@ void QtVideoController::startStream(bool audible) {
     feed->joins.attach(pipeline);
     // The pipeline keeps the feed until it is finalised, after its streaming threads are joined.
     g_object_set_data_full(G_OBJECT(pipeline), "kinlo-feed", new std::shared_ptr<Feed>(feed), releaseFeed);
-    const std::string uri = uriOf(_source);
-    g_object_set(pipeline, "uri", uri.c_str(), "video-sink", videoSink, "flags",
+    const PlayableSource playable = playableOf(_source);
+    g_object_set(pipeline, "uri", playable.uri.c_str(), "video-sink", videoSink, "flags",
                  audible ? kPlayVideo | kPlayAudio | kPlaySoftVolume : kPlayVideo, nullptr);
     if (audible) g_object_set(pipeline, "audio-sink", makeCountedAudioSink(*feed), "volume", _state.volume, nullptr);
     GstBus* bus = gst_element_get_bus(pipeline);
     gst_bus_set_sync_handler(bus, onBusMessage, feed.get(), nullptr);
     gst_object_unref(bus);
-    _stream = std::make_unique<Stream>(Stream{pipeline, videoSink, feed, audible});
+    _stream = std::make_unique<Stream>(Stream{pipeline, videoSink, feed, audible, playable.lease});
     ++_loads;
     _prerolled = false;
     // Asynchronous: the first frame and the preroll's end come through the relay. A failure to
