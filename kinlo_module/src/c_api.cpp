@@ -1,4 +1,5 @@
 // The C entry points of the module for native hosts.
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QThread>
@@ -120,6 +121,16 @@ bool stopPosted = false;
 
 kinlo_host_callbacks hostCallbacks{nullptr, nullptr, nullptr};
 
+// Qt's per-thread animation timers outlive an application on its thread. One still counted as
+// running when the application goes is left registered with a timer destroyed with it, and the
+// next application's first animation tick reads it. With the views gone their animations have
+// ended; the timers let go of them on their next tick, which a few frames' turns give.
+void settleAnimationTimers() {
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 4 * 16) QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+}
+
 void stopNow() {
     stopPending = false;
     // Not started from here on, for whatever the teardown calls.
@@ -127,6 +138,7 @@ void stopNow() {
     runtime().reset();
     leaveDelivered = false;
     hostCallbacks = {nullptr, nullptr, nullptr};
+    if (ownedApplication()) settleAnimationTimers();
     ownedApplication().reset();
     for (auto& variable : setVariables) variable.restore();
     // What the module freed goes back to the host's process, not to glibc's free lists.

@@ -576,6 +576,32 @@ TEST_F(ModuleWithoutHostApplication, PlaysAVideoAfterARestartWithANewApplication
     }
 }
 
+// A module stopped while an animation of its views runs, and started again with a new
+// application, animates the second time too: the first application's animation timers are not
+// left behind for the second to read.
+TEST_F(ModuleWithoutHostApplication, AnimatesAfterARestartThatStoppedARunningAnimation) {
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("start " + std::to_string(round));
+        startOwned();
+        QQmlComponent component(qmlEngine(window));
+        component.setData("import QtQuick\nItem { NumberAnimation on x { from: 0; to: 100; duration: 10000; "
+                          "loops: Animation.Infinite } }",
+                          QUrl());
+        std::unique_ptr<QObject> spinner(component.create());
+        ASSERT_NE(spinner, nullptr) << component.errorString().toStdString();
+        auto* item = qobject_cast<QQuickItem*>(spinner.get());
+        item->setParentItem(window->contentItem());
+        QElapsedTimer timer;
+        timer.start();
+        while (item->x() == 0 && timer.elapsed() < 5000) ASSERT_EQ(kinlo_module_process_events(20), 0);
+        EXPECT_GT(item->x(), 0) << "the animation never ticked";
+        // The animation still runs when its item goes, just before the stop.
+        spinner.reset();
+        kinlo_module_stop();
+        ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    }
+}
+
 TEST(ModuleLoop, RunAndProcessEventsRefuseAModuleNotStarted) {
     EXPECT_EQ(kinlo_module_run(), -1);
     EXPECT_EQ(kinlo_module_process_events(0), -1);

@@ -26,10 +26,9 @@ struct QtFileCacheOptions {
     std::function<std::int64_t()> now;
     // Whether the video players of this process read this cache's downloads and copies of a
     // network video, so that its bytes cross the network once. Off, they stream from the network
-    // while the copy downloads. Off by default for now: these bytes pass the UI thread, so a first
-    // frame asked for while the UI thread builds a page comes some 40 ms later, and a module
-    // stopped with an animation still running then crashes its next start on a new application.
-    bool servesPlayers = false;
+    // while the copy downloads. The stream's bytes pass the UI thread, so a first frame asked for
+    // while the UI thread builds a page may come a few tens of milliseconds later.
+    bool servesPlayers = true;
     // A copy older than this is revalidated with its ETag or Last-Modified, in the background.
     std::chrono::seconds revalidateAfter = std::chrono::hours(24);
 };

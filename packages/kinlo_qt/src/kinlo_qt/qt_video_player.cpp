@@ -70,10 +70,10 @@ struct QtVideoController::Stream {
     GstElement* videoSink = nullptr;
     std::shared_ptr<Feed> feed;
     bool audible = false;
-    // Playing as a segment, so its end is reported as the segment's and a loop needs no flush.
-    bool segmented = false;
     // Keeps a cache's stream of the media served while the pipeline may read it.
     std::shared_ptr<const void> sourceLease;
+    // Playing as a segment, so its end is reported as the segment's and a loop needs no flush.
+    bool segmented = false;
 };
 
 namespace {
