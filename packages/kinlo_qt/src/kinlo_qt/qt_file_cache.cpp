@@ -315,30 +315,33 @@ private:
         return rc == SQLITE_DONE;
     }
 
-    // A table of that name made by another program is not ours.
-    bool hasOurColumns() {
+    // The columns of the entries table, or none when they cannot be read.
+    std::optional<std::set<std::string>> entryColumns() {
         Statement s(*this, "SELECT name FROM pragma_table_info('entries')");
-        if (!s.ok()) return false;
+        if (!s.ok()) return std::nullopt;
         std::set<std::string> columns;
         int rc = SQLITE_ROW;
         while ((rc = s.step()) == SQLITE_ROW) columns.insert(s.text(0));
-        if (rc != SQLITE_DONE) return false;
+        if (rc != SQLITE_DONE) return std::nullopt;
+        return columns;
+    }
+
+    // A table of that name made by another program is not ours.
+    bool hasOurColumns() {
+        const std::optional<std::set<std::string>> columns = entryColumns();
+        if (!columns) return false;
         for (const char* column : {"url", "file", "size", "stored_at"}) {
-            if (columns.count(column) == 0) _damaged = true;
+            if (columns->count(column) == 0) _damaged = true;
         }
         return !_damaged;
     }
 
     // An index made before validators and checksums were kept gets their columns, its rows kept.
     bool addLaterColumns() {
-        Statement s(*this, "SELECT name FROM pragma_table_info('entries')");
-        if (!s.ok()) return false;
-        std::set<std::string> columns;
-        int rc = SQLITE_ROW;
-        while ((rc = s.step()) == SQLITE_ROW) columns.insert(s.text(0));
-        if (rc != SQLITE_DONE) return false;
+        const std::optional<std::set<std::string>> columns = entryColumns();
+        if (!columns) return false;
         for (const char* column : {"etag", "last_modified", "checksum"}) {
-            if (columns.count(column) > 0) continue;
+            if (columns->count(column) > 0) continue;
             const std::string sql = std::string("ALTER TABLE entries ADD COLUMN ") + column + " TEXT";
             if (!exec(sql.c_str())) return false;
         }
