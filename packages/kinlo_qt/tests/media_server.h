@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -105,6 +106,7 @@ public:
             response.set_content_provider(
                 body->size(), "video/mp4",
                 [this, body, path, stopAt](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    if (offset >= body->size() / 2) waitWhileHeld();
                     if (offset >= stopAt) return false;
                     if (_chunkDelay.load().count() > 0) std::this_thread::sleep_for(_chunkDelay.load());
                     const std::size_t n = std::min({kChunk, length, stopAt - offset});
@@ -126,6 +128,7 @@ public:
     }
 
     ~MediaServer() {
+        release();
         while (!_server.is_running() && !_listenReturned) std::this_thread::yield();
         _server.stop();
         _thread.join();
@@ -133,6 +136,16 @@ public:
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
     void setChunkDelay(std::chrono::milliseconds delay) { _chunkDelay = delay; }
+    // A /clip response that reached its half waits there until released (and a ?cut=1 one is then
+    // cut): a test knows what a reader saw while the rest had not arrived, however loaded the machine.
+    void holdHalfway() { _held = true; }
+    void release() {
+        {
+            std::lock_guard lock(_mutex);
+            _held = false;
+        }
+        _released.notify_all();
+    }
 
     int requests(const std::string& path) const {
         std::lock_guard lock(_mutex);
@@ -146,6 +159,10 @@ public:
     }
 
 private:
+    void waitWhileHeld() {
+        std::unique_lock lock(_mutex);
+        _released.wait(lock, [this] { return !_held; });
+    }
     void count(const std::string& path) {
         std::lock_guard lock(_mutex);
         ++_requests[path];
@@ -165,6 +182,8 @@ private:
     std::atomic<bool> _listenReturned = false;
     std::atomic<std::chrono::milliseconds> _chunkDelay{std::chrono::milliseconds(0)};
     mutable std::mutex _mutex;
+    bool _held = false;
+    std::condition_variable _released;
     std::map<std::string, int> _requests;
     std::map<std::string, std::size_t> _sent;
 };

@@ -69,6 +69,8 @@ protected:
 
 TEST_P(VideoStreamTest, EachByteOfAVideoCrossesTheNetworkOnce) {
     server.setChunkDelay(GetParam().chunkDelay);
+    // Where the player is to read the download, the download waits halfway until it has opened.
+    if (GetParam().readsTheDownload) server.holdHalfway();
     const std::string path = "/clip/" + name;
     const std::string url = server.url(path);
     std::shared_ptr<VideoController> shown = openLooping(service, url);
@@ -81,6 +83,7 @@ TEST_P(VideoStreamTest, EachByteOfAVideoCrossesTheNetworkOnce) {
         shown->setVolume(0.0);
         shown->play();
     }
+    server.release();
     auto& player = dynamic_cast<QtVideoController&>(*shown);
     QTimer look;
     look.start(20);
@@ -106,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoStreamTest, ADownloadCutShortIsAnErrorForThePlayerNeverAShortVideo) {
-    // Slow enough that the player opens while the download still runs.
-    server.setChunkDelay(milliseconds(underMemcheck() ? 500 : 40));
+    // The cut waits until the player has read some of what arrived.
+    server.holdHalfway();
     const std::string url = server.url("/clip/" + name + "?cut=1");
     std::shared_ptr<VideoController> controller;
     std::optional<bool> opened;
@@ -129,8 +132,10 @@ TEST_F(VideoStreamTest, ADownloadCutShortIsAnErrorForThePlayerNeverAShortVideo) 
     ASSERT_NE(player, nullptr);
     QTimer look;
     look.start(20);
-    runEventLoopUntil([&] { return (opened && !*opened) || !player->state().error.empty(); }, guard());
+    runEventLoopUntil([&] { return cache.bytesStreamed() > 0 || (opened && !*opened); }, guard());
     EXPECT_GT(cache.bytesStreamed(), 0) << "the player read the half that arrived";
+    server.release();
+    runEventLoopUntil([&] { return (opened && !*opened) || !player->state().error.empty(); }, guard());
     EXPECT_EQ(player->loops(), 0) << "the half that arrived was played as the whole video";
     EXPECT_FALSE(cache.lookupNow(url).has_value());
     controller->dispose();
