@@ -118,27 +118,43 @@ std::vector<AssessmentCategory> AssessmentsRepository::groupCatalogue(
     // Every series-less category lists the same entries: every assessment with a thumbnail, also
     // those of series. Built once, before the assessments move into their series.
     std::size_t seriesless = 0;
-    std::unordered_map<std::int64_t, std::size_t> seriesUses;
+    struct Listed {
+        std::size_t uses = 0;  // listings still to come
+        std::size_t size = 0;
+        std::vector<Assessment> members;
+    };
+    std::unordered_map<std::int64_t, Listed> listed;
     for (const kinlo::AssessmentCategory& category : categories) {
         if (category.assessmentSeries.empty()) ++seriesless;
-        for (const AssessmentSerie& serie : category.assessmentSeries) ++seriesUses[serie.id];
+        for (const AssessmentSerie& serie : category.assessmentSeries) ++listed[serie.id].uses;
     }
-    auto inListedSeries = [&](const Assessment& assessment) {
-        return assessment.assessmentSeriesId && seriesUses.contains(*assessment.assessmentSeriesId);
-    };
+    // Each assessment's listed series, looked up once; counted first so that no list grows by steps.
+    std::vector<Listed*> seriesOf(assessments.size(), nullptr);
+    std::size_t withThumbnail = 0;
+    for (std::size_t i = 0; i < assessments.size(); ++i) {
+        const Assessment& assessment = assessments[i];
+        if (!assessment.assessmentThumbnail.empty()) ++withThumbnail;
+        if (!assessment.assessmentSeriesId) continue;
+        if (auto found = listed.find(*assessment.assessmentSeriesId); found != listed.end()) {
+            seriesOf[i] = &found->second;
+            ++found->second.size;
+        }
+    }
     std::vector<AssessmentInfo> singles;
     if (seriesless > 0) {
-        for (Assessment& assessment : assessments) {
+        singles.reserve(withThumbnail);
+        for (std::size_t i = 0; i < assessments.size(); ++i) {
+            Assessment& assessment = assessments[i];
             if (assessment.assessmentThumbnail.empty()) continue;
             // An assessment that no listed series takes is not needed after this: its texts move.
-            singles.push_back(inListedSeries(assessment) ? AssessmentInfo::ofAssessment(assessment)
-                                                         : AssessmentInfo::ofAssessment(std::move(assessment)));
+            singles.push_back(seriesOf[i] ? AssessmentInfo::ofAssessment(assessment)
+                                          : AssessmentInfo::ofAssessment(std::move(assessment)));
         }
     }
     // Each listed series' assessments, in list order; the last listing of a series takes them over.
-    std::unordered_map<std::int64_t, std::vector<Assessment>> members;
-    for (Assessment& assessment : assessments) {
-        if (inListedSeries(assessment)) members[*assessment.assessmentSeriesId].push_back(std::move(assessment));
+    for (auto& [id, series] : listed) series.members.reserve(series.size);
+    for (std::size_t i = 0; i < assessments.size(); ++i) {
+        if (seriesOf[i]) seriesOf[i]->members.push_back(std::move(assessments[i]));
     }
 
     std::vector<AssessmentCategory> out;
@@ -153,10 +169,8 @@ std::vector<AssessmentCategory> AssessmentsRepository::groupCatalogue(
         } else {
             group.assessmentInfos.reserve(category.assessmentSeries.size());
             for (const AssessmentSerie& serie : category.assessmentSeries) {
-                std::vector<Assessment> own;
-                if (auto found = members.find(serie.id); found != members.end()) {
-                    own = --seriesUses[serie.id] == 0 ? std::move(found->second) : found->second;
-                }
+                Listed& series = listed[serie.id];
+                std::vector<Assessment> own = --series.uses == 0 ? std::move(series.members) : series.members;
                 group.assessmentInfos.push_back(AssessmentInfo::ofSerie(serie, std::move(own)));
             }
         }

@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "kinlo_runtime/json/strict_json.h"
 
@@ -24,15 +27,15 @@ public:
         std::size_t hint = 0;
         for (auto field : object) {
             const std::string_view key = field.key;
-            for (std::size_t step = 0; step < N; ++step) {
-                const std::size_t i = (hint + step) % N;
+            // Wrapped by a compare, not a division: this loop runs for every member of every record.
+            for (std::size_t step = 0, i = hint; step < N; ++step, i = i + 1 == N ? 0 : i + 1) {
                 if (seen[i] || !sameKey(_keys[i], key)) continue;
                 seen[i] = true;
                 if (!field.value.is_null()) {
                     _values[i] = field.value;
                     _present[i] = true;
                 }
-                hint = i + 1;
+                hint = i + 1 == N ? 0 : i + 1;
                 break;
             }
         }
@@ -64,9 +67,24 @@ public:
     }
     std::int64_t intOr(std::size_t i, std::int64_t fallback) const { return optionalInt(i).value_or(fallback); }
     bool requireBool(std::size_t i) const { return json::requireBool(require(i), _keys[i]); }
+    // As json::decodeArray, building each element where it is stored instead of moving it there
+    // (a catalogue holds thousands of nested values).
     template <class Decode>
     auto decodeArray(std::size_t i, Decode&& decode) const {
-        return json::decodeArray(json::requireArray(require(i), _keys[i]), _keys[i], std::forward<Decode>(decode));
+        using T = std::decay_t<decltype(decode(std::declval<Element>()))>;
+        const Array array = json::requireArray(require(i), _keys[i]);
+        std::vector<T> out;
+        out.reserve(array.size());
+        std::size_t index = 0;
+        for (Element element : array) {
+            try {
+                out.emplace_back(Decoded<T, Decode>{decode, element});
+            } catch (const JsonError& error) {
+                rethrowAt(error, _keys[i], index);
+            }
+            ++index;
+        }
+        return out;
     }
 
     // The checks of decodeArray(i, decode), with `check` failing where `decode` would.
@@ -85,6 +103,14 @@ public:
     }
 
 private:
+    // Converts to the decoded value as a prvalue, so that emplace_back constructs it in place.
+    template <class T, class Decode>
+    struct Decoded {
+        Decode& decode;
+        Element element;
+        operator T() const { return decode(element); }  // NOLINT(google-explicit-constructor)
+    };
+
     // Keys are short: word-sized loads inline beat a call to memcmp for each field, and a loop over
     // bytes alike. Every load stays inside both texts (the last word overlaps the one before).
     static bool sameKey(std::string_view a, std::string_view b) {
