@@ -41,7 +41,11 @@ void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.name; }
 
 class VideoStreamTest : public ::testing::TestWithParam<StreamCase> {
 protected:
-    VideoStreamTest() { guiApplication(); }
+    VideoStreamTest() {
+        // Frames need a GUI application, not a screen: the sanitizer runs have no display.
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        guiApplication();
+    }
     ~VideoStreamTest() override {
         QtVideoController::releaseRetiredPlayers();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
