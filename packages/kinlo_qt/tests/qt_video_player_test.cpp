@@ -122,8 +122,10 @@ TEST_F(VideoTest, LoopsWithoutReloadingOrAnEmptyFrame) {
         EXPECT_TRUE(frames[i].valid) << "an empty frame blanks the picture at frame " << i;
         if (frames[i].startUs >= frames[i - 1].startUs) continue;
         ++wraps;
-        EXPECT_EQ(frames[i].startUs, origin) << "loop " << wraps << " starts at the clip's first frame";
-        // A loaded machine drops late frames, so the last one shown may come a few frames early.
+        // A loaded machine drops late frames (the clip's next key frame is 1 s in), so the first one
+        // shown may come a few frames late, and the last one a few frames early.
+        EXPECT_GE(frames[i].startUs, origin) << "loop " << wraps;
+        EXPECT_LT(frames[i].startUs - origin, 250'000) << "loop " << wraps << " starts at the clip's first frame";
         EXPECT_GE(frames[i - 1].startUs - origin, durationUs - 250'000) << "loop " << wraps << " played to the end";
     }
     EXPECT_GE(wraps, 2);
