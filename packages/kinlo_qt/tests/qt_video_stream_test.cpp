@@ -14,6 +14,14 @@
 #include "kinlo_qt/qt_file_cache.h"
 #include "kinlo_qt/qt_video_player.h"
 
+// As in the lifetime tests: GStreamer's PulseAudio probe and a GLib constructor keep allocations for
+// the process's life, and playbin's finalisation leaves GLib's few bytes; their stacks need the
+// slow unwinder.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgstpulseaudio.so\nleak:_dl_init\nleak:gst_structure_free\n";
+}
+
 namespace kinlo {
 namespace {
 
