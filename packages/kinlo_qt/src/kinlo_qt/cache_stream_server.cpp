@@ -30,13 +30,13 @@ struct Range {
 std::optional<Range> rangeOf(const QByteArray& header, qint64 size) {
     const QByteArray value = header.trimmed();
     if (!value.startsWith("bytes=") || value.contains(',')) return std::nullopt;
-    const QByteArray spec = value.mid(6).trimmed();
-    const qsizetype dash = spec.indexOf('-');
+    const QByteArray bounds = value.mid(6).trimmed();
+    const qsizetype dash = bounds.indexOf('-');
     if (dash < 0) return std::nullopt;
     bool firstOk = false;
     bool lastOk = false;
-    const QByteArray firstText = spec.left(dash).trimmed();
-    const QByteArray lastText = spec.mid(dash + 1).trimmed();
+    const QByteArray firstText = bounds.left(dash).trimmed();
+    const QByteArray lastText = bounds.mid(dash + 1).trimmed();
     const qint64 first = firstText.toLongLong(&firstOk);
     const qint64 last = lastText.toLongLong(&lastOk);
     Range range;
