@@ -16,10 +16,11 @@
 
 // As in the lifetime tests: GStreamer's PulseAudio probe and a GLib constructor keep allocations for
 // the process's life, and playbin's finalisation leaves GLib's few bytes; their stacks need the
-// slow unwinder.
+// slow unwinder. GStreamer's HTTP source may leave a socket's GLib source of libsoup's behind when
+// a pipeline that was reading is torn down.
 extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libgstpulseaudio.so\nleak:_dl_init\nleak:gst_structure_free\n";
+    return "leak:libgstpulseaudio.so\nleak:_dl_init\nleak:gst_structure_free\nleak:libsoup-2.4.so\n";
 }
 
 namespace kinlo {
